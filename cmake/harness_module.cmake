@@ -1,0 +1,35 @@
+# One static library per harness subsystem, built from every .cpp in its
+# folder. Dependencies between subsystems point one way (see README).
+
+function(harness_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(HARNESS_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  # Panic reports name files relative to the source root.
+  target_compile_options(${target} PRIVATE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+endfunction()
+
+# harness_module(<name> [DEPS <module>...] [LIBS <lib>...])
+# Builds harness_<name> from harness/<name>/*.cpp (subfolders included).
+function(harness_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  set(target harness_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    harness_warnings(${target})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    set(scope INTERFACE)
+  endif()
+  foreach(dep IN LISTS ARG_DEPS)
+    target_link_libraries(${target} ${scope} harness_${dep})
+  endforeach()
+  if(ARG_LIBS)
+    target_link_libraries(${target} ${scope} ${ARG_LIBS})
+  endif()
+endfunction()

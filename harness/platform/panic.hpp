@@ -1,0 +1,81 @@
+// Panics: the abnormal end of a test body. A panic is an exception leaving
+// the body; panic() runs the process-wide hook first so that the report
+// lands in the panicking thread's captured output.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <source_location>
+#include <string>
+
+#include "harness/support/panic_payload.hpp"
+
+namespace harness::platform {
+
+using support::PanicPayload;
+
+struct PanicLocation {
+  std::string file;
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+};
+
+// What the panic hook is told.
+struct PanicInfo {
+  const PanicPayload& payload;
+  std::optional<PanicLocation> location;  // absent for foreign exceptions
+  bool can_unwind;                        // false: the process aborts next
+};
+
+using PanicHook = std::function<void(const PanicInfo&)>;
+
+// Replaces the process-wide hook. Thread-safe.
+void set_hook(PanicHook hook);
+// Removes the current hook and returns it; the default hook is in force again.
+PanicHook take_hook();
+// Writes "thread '<name>' panicked at <file>:<line>:<col>:\n<message>\n" on
+// the calling thread's standard error (its capture, when one is installed).
+void default_hook(const PanicInfo& info);
+// Runs the current hook (the default one when none is set).
+void run_hook(const PanicInfo& info);
+
+// The exception a panic throws. Deliberately not a std::exception, so that
+// `catch (const std::exception&)` in test code does not swallow a failure.
+class Panic {
+ public:
+  Panic(std::string message, PanicLocation location)
+      : message_(std::move(message)), location_(std::move(location)) {}
+  const std::string& message() const { return message_; }
+  const PanicLocation& location() const { return location_; }
+
+ private:
+  std::string message_;
+  PanicLocation location_;
+};
+
+// Runs the hook, then throws Panic. When bodies abort on panic
+// (set_panic_aborts), runs the hook with can_unwind false and aborts.
+[[noreturn]] void panic(std::string message,
+                        std::source_location where = std::source_location::current());
+
+// Makes every later panic() abort the process instead of unwinding.
+void set_panic_aborts(bool aborts);
+bool panic_aborts();
+
+// Classifies the exception in flight: text for Panic, std::string,
+// const char* and std::exception (its what()); otherwise the demangled type
+// name. Must be called inside a catch block.
+PanicPayload current_exception_payload();
+
+// Calls fn, catching any panic. Returns the payload when fn panicked. For an
+// exception that is not a Panic (its hook already ran), runs the hook here,
+// so every caught panic is reported exactly once.
+std::optional<PanicPayload> catch_panic(const std::function<void()>& fn);
+
+// Installs the terminate handler that reports a panic that cannot unwind
+// (a throw through noexcept, an exception escaping a thread) through the
+// hook with can_unwind false, then aborts. Idempotent.
+void install_terminate_handler();
+
+}  // namespace harness::platform
