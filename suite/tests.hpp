@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "harness/model/test_desc_and_fn.hpp"
+#include "harness/model/test_fn.hpp"
 
 namespace suite {
 

@@ -33,11 +33,15 @@ using PanicHook = std::function<void(const PanicInfo&)>;
 // Replaces the process-wide hook. Thread-safe.
 void set_hook(PanicHook hook);
 // Removes the current hook and returns it; the default hook is in force again.
+// With no hook set, returns a hook that calls default_hook.
 PanicHook take_hook();
 // Writes "thread '<name>' panicked at <file>:<line>:<col>:\n<message>\n" on
 // the calling thread's standard error (its capture, when one is installed).
+// Without a location: "thread '<name>' panicked:\n<message>\n"; a non-text
+// payload's message is "panic payload of type <type name>".
 void default_hook(const PanicInfo& info);
-// Runs the current hook (the default one when none is set).
+// Runs the current hook (the default one when none is set). A panic raised
+// while this thread is already running the hook aborts the process.
 void run_hook(const PanicInfo& info);
 
 // The exception a panic throws. Deliberately not a std::exception, so that
@@ -48,10 +52,15 @@ class Panic {
       : message_(std::move(message)), location_(std::move(location)) {}
   const std::string& message() const { return message_; }
   const PanicLocation& location() const { return location_; }
+  // Whether the hook has already reported this panic; panic() sets it, a
+  // Panic thrown by hand is reported when it is caught.
+  bool reported() const { return reported_; }
+  void mark_reported() { reported_ = true; }
 
  private:
   std::string message_;
   PanicLocation location_;
+  bool reported_ = false;
 };
 
 // Runs the hook, then throws Panic. When bodies abort on panic
@@ -65,17 +74,25 @@ bool panic_aborts();
 
 // Classifies the exception in flight: text for Panic, std::string,
 // const char* and std::exception (its what()); otherwise the demangled type
-// name. Must be called inside a catch block.
+// name. Must be called inside a catch block; outside one it returns an empty
+// text.
 PanicPayload current_exception_payload();
 
 // Calls fn, catching any panic. Returns the payload when fn panicked. For an
-// exception that is not a Panic (its hook already ran), runs the hook here,
-// so every caught panic is reported exactly once.
+// exception that is not a reported Panic, runs the hook here, so every
+// caught panic is reported exactly once. Thread cancellation is not caught.
 std::optional<PanicPayload> catch_panic(const std::function<void()>& fn);
 
 // Installs the terminate handler that reports a panic that cannot unwind
 // (a throw through noexcept, an exception escaping a thread) through the
-// hook with can_unwind false, then aborts. Idempotent.
+// hook with can_unwind false, then aborts. A Panic whose hook already ran is
+// reported again as "panic in a function that cannot unwind". Idempotent.
 void install_terminate_handler();
+
+// Runs a program's main body. Returns 0 when it returns; when a panic (any
+// exception) escapes it, makes sure the hook has reported it and ends the
+// process with status 101 through exit_process. Installs the terminate
+// handler first.
+int run_main(const std::function<void()>& body);
 
 }  // namespace harness::platform

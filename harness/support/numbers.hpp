@@ -24,11 +24,14 @@ std::expected<std::uint64_t, ParseIntError> parse_nonzero_u64(std::string_view t
 
 // The value with exactly `decimals` digits after the point, correctly rounded
 // (ties to even on the exact binary value): format_fixed(1.5, 3) == "1.500".
+// A not-a-number is "NaN", infinities are "inf" and "-inf".
 std::string format_fixed(double value, int decimals);
 
 // The shortest decimal text that reads back as the same double, in plain
-// notation (never an exponent), without a fractional part for whole values:
-// 0.5, 0.001234567, 12, 2500.25.
+// notation (never an exponent; the fewest significant digits, then zeros:
+// 1.2345678901234568e20 gives 123456789012345680000), without a fractional
+// part for whole values:
+// 0.5, 0.001234567, 12, 2500.25. Not-a-number and infinities as above.
 std::string format_shortest(double value);
 
 }  // namespace harness::support

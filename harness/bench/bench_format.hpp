@@ -1,0 +1,22 @@
+// The one-line result text of a measured benchmark and its number format.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "harness/bench/stats.hpp"
+
+namespace harness::bench {
+
+// n with two decimals and its integer part in groups of three digits,
+// separated by sep: fmt_thousands_sep(1234567.891, ',') == "1,234,567.89".
+// The integer part saturates at 2^64 - 1. Negative values are never
+// grouped: only their remainder modulo 1000 is written (-1234.5 gives
+// "-234.50"); benchmark times are never negative.
+std::string fmt_thousands_sep(double n, char sep);
+
+// "{median:>14} ns/iter (+/- {max - min})" with both numbers in
+// fmt_thousands_sep form, followed by " = {mb_s} MB/s" when mb_s is not 0.
+std::string fmt_bench_samples(const Summary& summary, std::uint64_t mb_s);
+
+}  // namespace harness::bench

@@ -1,0 +1,79 @@
+// The benchmark driver handed to a benchmark body, and the two ways of
+// running a body: measured, or once as a test.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "harness/bench/stats.hpp"
+
+namespace harness::bench {
+
+enum class BenchMode { Auto, Single };
+
+// Makes the optimiser treat the value as used.
+template <class T>
+inline T black_box(T value) {
+  asm volatile("" : : "r,m"(value) : "memory");
+  return value;
+}
+
+class Bencher {
+ public:
+  explicit Bencher(BenchMode mode) : mode(mode) {}
+
+  // Times `inner`: in Auto mode repeatedly, leaving a summary of
+  // nanoseconds-per-iteration samples in `summary`; in Single mode once,
+  // measuring nothing.
+  template <class F>
+  void iter(F&& inner) {
+    const auto once = [&] {
+      if constexpr (std::is_void_v<decltype(inner())>) {
+        inner();
+      } else {
+        black_box(inner());
+      }
+    };
+    if (mode == BenchMode::Single) {
+      once();
+      return;
+    }
+    summary = measure([&](std::uint64_t n) {
+      const auto start = std::chrono::steady_clock::now();
+      for (std::uint64_t i = 0; i < n; ++i) once();
+      return std::chrono::steady_clock::now() - start;
+    });
+  }
+
+  BenchMode mode;
+  std::optional<Summary> summary;
+  std::uint64_t bytes = 0;  // bytes processed by one iteration, for throughput
+
+ private:
+  using RunBatch = std::chrono::nanoseconds (*)(void*, std::uint64_t);
+  template <class Batch>
+  static Summary measure(Batch&& batch) {
+    return measure_batches(&batch, [](void* self, std::uint64_t n) {
+      return std::chrono::duration_cast<std::chrono::nanoseconds>((*static_cast<Batch*>(self))(n));
+    });
+  }
+  // Calibrates a batch size, then summarises samples of batches.
+  static Summary measure_batches(void* batch, RunBatch run);
+};
+
+// What running a body under a driver gives: the summary it left (if any),
+// or the body's failure text.
+template <class Body>
+std::expected<std::optional<Summary>, std::string> bench_body(Bencher& bencher, Body& body) {
+  auto outcome = body(bencher);
+  if (!outcome) return std::unexpected(std::move(outcome).error());
+  return bencher.summary;
+}
+
+}  // namespace harness::bench

@@ -1,0 +1,92 @@
+#include "harness/console/test_state.hpp"
+
+#include "harness/bench/bench_format.hpp"
+
+namespace harness::console {
+
+namespace {
+
+IoResult<std::optional<platform::File>> open_log(const cli::TestOpts& opts) {
+  if (!opts.logfile) return std::optional<platform::File>();
+  auto file = platform::File::create_truncate(*opts.logfile);
+  if (!file) return std::unexpected(std::move(file).error());
+  return std::optional<platform::File>(std::move(*file));
+}
+
+std::string result_text(const model::TestDesc& desc, const model::TestResult& result) {
+  using Kind = model::TestResult::Kind;
+  switch (result.kind) {
+    case Kind::Ok: return "ok";
+    case Kind::Failed: return "failed";
+    case Kind::FailedWithMessage: return "failed: " + result.message;
+    case Kind::Ignored:
+      return desc.ignore_message ? "ignored: " + std::string(*desc.ignore_message) : std::string("ignored");
+    case Kind::Bench: return bench::fmt_bench_samples(result.samples.ns_iter_summ, result.samples.mb_s);
+    case Kind::TimedFailed: return "failed (time limit exceeded)";
+  }
+  return "failed";
+}
+
+}  // namespace
+
+IoResult<ConsoleTestState> ConsoleTestState::create(const cli::TestOpts& opts) {
+  auto log = open_log(opts);
+  if (!log) return std::unexpected(std::move(log).error());
+  ConsoleTestState state;
+  state.log_out = std::move(*log);
+  state.options = opts.options;
+  return state;
+}
+
+IoResult<void> ConsoleTestState::write_log_result(const model::TestDesc& desc, const model::TestResult& result,
+                                                  const std::optional<model::TestExecTime>& exec_time) {
+  if (!log_out) return {};
+  // Three writes, each reaching the file at once.
+  HARNESS_TRY(log_out->write_all(result_text(desc, result) + " " + std::string(desc.name.as_slice())));
+  if (exec_time) HARNESS_TRY(log_out->write_all(" <" + exec_time->to_string() + ">"));
+  return log_out->write_all("\n");
+}
+
+void handle_test_result(ConsoleTestState& state, model::CompletedTest completed) {
+  using Kind = model::TestResult::Kind;
+  switch (completed.result.kind) {
+    case Kind::Ok:
+      ++state.passed;
+      state.not_failures.emplace_back(std::move(completed.desc), std::move(completed.stdout));
+      break;
+    case Kind::Failed:
+      ++state.failed;
+      state.failures.emplace_back(std::move(completed.desc), std::move(completed.stdout));
+      break;
+    case Kind::FailedWithMessage:
+      ++state.failed;
+      completed.stdout += "note: " + completed.result.message;
+      state.failures.emplace_back(std::move(completed.desc), std::move(completed.stdout));
+      break;
+    case Kind::Ignored:
+      ++state.ignored;
+      state.ignores.emplace_back(std::move(completed.desc), std::move(completed.stdout));
+      break;
+    case Kind::Bench: {
+      ++state.measured;
+      const auto& summary = completed.result.samples.ns_iter_summ;
+      state.metrics.insert_metric(std::string(completed.desc.name.as_slice()), summary.median,
+                                  summary.max - summary.min);
+      break;
+    }
+    case Kind::TimedFailed:
+      ++state.failed;
+      state.time_failures.emplace_back(std::move(completed.desc), std::move(completed.stdout));
+      break;
+  }
+}
+
+IoResult<ConsoleTestDiscoveryState> ConsoleTestDiscoveryState::create(const cli::TestOpts& opts) {
+  auto log = open_log(opts);
+  if (!log) return std::unexpected(std::move(log).error());
+  ConsoleTestDiscoveryState state;
+  state.log_out = std::move(*log);
+  return state;
+}
+
+}  // namespace harness::console

@@ -1,0 +1,40 @@
+// The harness's entry points: a command line and a list of tests in, the
+// help text, a listing or a run out; owns the process's exit status.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "harness/cli/options.hpp"
+#include "harness/model/test_fn.hpp"
+
+namespace harness::entry {
+
+using StaticTests = std::span<const model::TestDescAndFn* const>;
+
+// Runs the suite's static tests with the process arguments. Returns when the
+// run succeeded (status 0 is the caller's); ends the process with 101
+// otherwise.
+void test_main_static(int argc, char** argv, StaticTests tests);
+
+// For suites whose bodies abort on panic: started with __VREK_TEST_INVOKE,
+// runs just that test (exit 50 when it passes, abort when it fails);
+// otherwise runs the suite, each test in a child process.
+void test_main_static_abort(int argc, char** argv, StaticTests tests);
+
+// The common entry: parses the arguments, then prints the help text, lists
+// or runs. Given HarnessOptions replace those of the command line.
+void test_main(const std::vector<std::string>& args, std::vector<model::TestDescAndFn> tests,
+               std::optional<cli::HarnessOptions> options = std::nullopt);
+
+// As test_main; `on_exit` runs after the run, before the process ends.
+void test_main_with_exit_callback(const std::vector<std::string>& args, std::vector<model::TestDescAndFn> tests,
+                                  std::optional<cli::HarnessOptions> options, const std::function<void()>& on_exit);
+
+// An owned copy of a static record; any non-static body stops the program.
+model::TestDescAndFn make_owned_test(const model::TestDescAndFn& test);
+
+}  // namespace harness::entry

@@ -1,0 +1,41 @@
+// Running one test: ignored at once, a benchmark on the calling thread, or a
+// test on a new worker thread named after it (in this process with its output
+// captured, or in a child copy of the executable).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "harness/cli/options.hpp"
+#include "harness/execution/runnable.hpp"
+#include "harness/model/event.hpp"
+#include "harness/platform/channel.hpp"
+#include "harness/platform/thread.hpp"
+
+namespace harness::execution {
+
+using CompletionSender = platform::Sender<model::CompletedTest>;
+
+enum class RunMode { InProcess, SpawnChild };
+
+// The program a child test process runs: this process's argv[0].
+void set_program_path(std::string path);
+const std::string& program_path();
+
+// Runs one test or benchmark. Exactly one CompletedTest for `id` reaches the
+// sender, before this returns or later from the worker thread, whose handle
+// is returned.
+std::optional<platform::JoinHandle> run_test(const cli::TestOpts& opts, bool force_ignore, model::TestId id,
+                                             model::TestDescAndFn test, RunMode mode, CompletionSender sender);
+
+// The worker's in-process path.
+void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture, bool report_time,
+                         RunnableTest runnable, CompletionSender sender,
+                         std::optional<model::TestTimeOptions> time_opts);
+
+// The worker's child-process path.
+void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocapture, bool report_time,
+                           CompletionSender sender, std::optional<model::TestTimeOptions> time_opts,
+                           bool bench_benchmarks);
+
+}  // namespace harness::execution

@@ -1,0 +1,194 @@
+#include "harness/execution/run_tests.hpp"
+
+#include "harness/execution/run_test.hpp"
+#include "harness/selection/concurrency.hpp"
+#include "harness/selection/filter.hpp"
+#include "harness/selection/shuffle.hpp"
+
+namespace harness::execution {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using model::CompletedTest;
+using model::TestDescAndFn;
+using model::TestId;
+
+bool stops_fail_fast(const cli::TestOpts& opts, const CompletedTest& completed) {
+  return opts.fail_fast && completed.result.is_failure();
+}
+
+// One call's worth of run state, all owned by the calling thread.
+class RunLoop {
+ public:
+  RunLoop(const cli::TestOpts& opts, const EventCallback& notify, model::Duration warn_interval)
+      : opts_(opts), notify_(notify), warn_interval_(warn_interval), channel_(platform::channel<CompletedTest>()) {}
+
+  support::IoResult<void> run(std::vector<TestDescAndFn> tests);
+
+ private:
+  support::IoResult<void> run_serially(bool& stopped);
+  support::IoResult<void> run_concurrently(std::size_t concurrency, bool& stopped);
+  support::IoResult<void> run_benchmarks();
+  std::optional<platform::JoinHandle> start(TestId id, TestDescAndFn test, bool force_ignore) {
+    return run_test(opts_, force_ignore, id, std::move(test), mode_, channel_.first);
+  }
+  CompletedTest receive() {
+    // The loop's own sender keeps the channel open, so this always yields.
+    return std::move(*channel_.second.recv());
+  }
+
+  const cli::TestOpts& opts_;
+  const EventCallback& notify_;
+  model::Duration warn_interval_;
+  RunMode mode_ = RunMode::InProcess;
+  bool force_ignore_ = false;
+  std::deque<std::pair<TestId, TestDescAndFn>> remaining_;
+  std::vector<std::pair<TestId, TestDescAndFn>> benches_;
+  // The loop's own sender (cloned for every test) and the only receiver.
+  std::pair<platform::Sender<CompletedTest>, platform::Receiver<CompletedTest>> channel_;
+};
+
+support::IoResult<void> RunLoop::run(std::vector<TestDescAndFn> tests) {
+  const std::size_t received = tests.size();
+  selection::FilteredTests filtered = selection::make_filtered_tests(opts_, std::move(tests));
+  HARNESS_TRY(notify_(model::event::FilteredOut{received - filtered.total_len()}));
+  const auto seed = selection::get_shuffle_seed(opts_);
+  HARNESS_TRY(notify_(model::event::RunStart{filtered.total_len(), seed}));
+  const std::size_t concurrency = opts_.test_threads ? *opts_.test_threads : selection::get_concurrency();
+  if (seed) selection::shuffle_tests(*seed, filtered.tests);
+
+  remaining_.assign(std::make_move_iterator(filtered.tests.begin()), std::make_move_iterator(filtered.tests.end()));
+  benches_ = std::move(filtered.benches);
+  mode_ = opts_.options.panic_abort && !opts_.force_run_in_process ? RunMode::SpawnChild : RunMode::InProcess;
+  force_ignore_ = !opts_.include_tests;
+
+  bool stopped = false;
+  if (concurrency == 1) {
+    HARNESS_TRY(run_serially(stopped));
+  } else {
+    HARNESS_TRY(run_concurrently(concurrency, stopped));
+  }
+  if (stopped) return {};  // fail-fast: abandon running tests and benchmarks
+  if (opts_.bench_benchmarks) HARNESS_TRY(run_benchmarks());
+  return {};
+}
+
+support::IoResult<void> RunLoop::run_serially(bool& stopped) {
+  while (!remaining_.empty()) {
+    auto [id, test] = std::move(remaining_.front());
+    remaining_.pop_front();
+    HARNESS_TRY(notify_(model::event::TestStart{test.desc}));
+    RunningTest running{start(id, std::move(test), force_ignore_)};
+    CompletedTest completed = receive();
+    std::move(running).join(completed);
+    const bool stop = stops_fail_fast(opts_, completed);
+    HARNESS_TRY(notify_(model::event::Result{std::move(completed)}));
+    if (stop) {
+      stopped = true;
+      return {};
+    }
+  }
+  return {};
+}
+
+support::IoResult<void> RunLoop::run_concurrently(std::size_t concurrency, bool& stopped) {
+  RunningTests running;
+  TimeoutQueue timeouts;
+  std::size_t pending = 0;
+  while (pending > 0 || !remaining_.empty()) {
+    while (pending < concurrency && !remaining_.empty()) {
+      auto [id, test] = std::move(remaining_.front());
+      remaining_.pop_front();
+      const auto deadline = Clock::now() + warn_interval_;
+      HARNESS_TRY(notify_(model::event::TestStart{test.desc}));
+      model::TestDesc desc = test.desc;
+      running[id] = RunningTest{start(id, std::move(test), force_ignore_)};
+      timeouts.push_back(TimeoutEntry{id, std::move(desc), deadline});
+      ++pending;
+    }
+
+    std::optional<CompletedTest> completed;
+    if (timeouts.empty()) {
+      completed = receive();
+    } else {
+      while (!completed) {
+        const auto wait = calc_timeout(timeouts);
+        const auto now = Clock::now();
+        // A deadline beyond the clock's range means waiting without a limit.
+        if (wait && *wait < Clock::time_point::max() - now) {
+          auto received = channel_.second.recv_until(now + *wait);
+          if (received.value) completed = std::move(received.value);
+        } else {
+          completed = receive();
+        }
+        for (auto& desc : get_timed_out_tests(running, timeouts))
+          HARNESS_TRY(notify_(model::event::Timeout{std::move(desc)}));
+      }
+    }
+
+    auto entry = running.find(completed->id);
+    RunningTest test = std::move(entry->second);
+    running.erase(entry);
+    std::move(test).join(*completed);
+    const bool stop = stops_fail_fast(opts_, *completed);
+    HARNESS_TRY(notify_(model::event::Result{std::move(*completed)}));
+    --pending;
+    if (stop) {
+      stopped = true;
+      return {};
+    }
+  }
+  return {};
+}
+
+support::IoResult<void> RunLoop::run_benchmarks() {
+  for (auto& [id, bench] : benches_) {
+    HARNESS_TRY(notify_(model::event::TestStart{bench.desc}));
+    RunningTest running{start(id, std::move(bench), false)};
+    CompletedTest completed = receive();
+    std::move(running).join(completed);
+    HARNESS_TRY(notify_(model::event::Result{std::move(completed)}));
+  }
+  return {};
+}
+
+}  // namespace
+
+void RunningTest::join(model::CompletedTest& completed) && {
+  if (!join_handle) return;
+  const bool panicked = join_handle->join();
+  if (panicked && completed.result.kind == model::TestResult::Kind::Ok)
+    completed.result = model::TestResult::failed_with_message("panicked after reporting success");
+}
+
+std::optional<std::chrono::steady_clock::duration> calc_timeout(const TimeoutQueue& queue) {
+  if (queue.empty()) return std::nullopt;
+  const auto now = Clock::now();
+  const auto deadline = queue.front().timeout;
+  return deadline > now ? deadline - now : Clock::duration::zero();
+}
+
+std::vector<model::TestDesc> get_timed_out_tests(const RunningTests& running, TimeoutQueue& queue) {
+  const auto now = Clock::now();
+  std::vector<model::TestDesc> timed_out;
+  while (!queue.empty() && queue.front().timeout <= now) {
+    TimeoutEntry entry = std::move(queue.front());
+    queue.pop_front();
+    if (running.contains(entry.id)) timed_out.push_back(std::move(entry.desc));
+  }
+  return timed_out;
+}
+
+support::IoResult<void> run_tests(const cli::TestOpts& opts, std::vector<model::TestDescAndFn> tests,
+                                  const EventCallback& notify) {
+  return run_tests_with_interval(opts, std::move(tests), notify, model::kLongRunningInterval);
+}
+
+support::IoResult<void> run_tests_with_interval(const cli::TestOpts& opts, std::vector<model::TestDescAndFn> tests,
+                                                const EventCallback& notify, model::Duration warn_interval) {
+  RunLoop loop(opts, notify, warn_interval);
+  return loop.run(std::move(tests));
+}
+
+}  // namespace harness::execution

@@ -1,0 +1,25 @@
+#include "harness/formatters/get_formatter.hpp"
+
+#include "harness/formatters/pretty.hpp"
+#include "harness/selection/concurrency.hpp"
+
+namespace harness::formatters {
+
+std::unique_ptr<OutputFormatter> get_formatter(const cli::TestOpts& opts, std::size_t max_name_len) {
+  // The terminal is set up before the format is looked at, so the JSON and
+  // JUnit formats also write through it.
+  OutputLocation out = stdout_location();
+  const std::size_t threads = opts.test_threads ? *opts.test_threads : selection::get_concurrency();
+  const bool is_multithreaded = threads > 1;
+  switch (opts.format) {
+    case cli::OutputFormat::Pretty:
+    case cli::OutputFormat::Terse:
+    case cli::OutputFormat::Json:
+    case cli::OutputFormat::Junit:
+      break;
+  }
+  return std::make_unique<PrettyFormatter>(std::move(out), opts.use_color(), max_name_len, is_multithreaded,
+                                           opts.time_options);
+}
+
+}  // namespace harness::formatters

@@ -1,0 +1,80 @@
+// Test and benchmark bodies in their six kinds, and the registered pair of
+// descriptor and body.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "harness/bench/bencher.hpp"
+#include "harness/model/test_desc.hpp"
+
+namespace harness::model {
+
+// What a body returns: success, or failure carrying a message.
+using TestOutcome = std::expected<void, std::string>;
+
+using StaticTestFn = TestOutcome (*)();
+using StaticBenchFn = TestOutcome (*)(bench::Bencher&);
+// Called at most once.
+using DynamicTestFn = std::move_only_function<TestOutcome()>;
+// May be called many times.
+using DynamicBenchFn = std::move_only_function<TestOutcome(bench::Bencher&)>;
+
+class TestFn {
+ public:
+  enum class Kind { StaticTest, StaticBench, StaticBenchAsTest, DynamicTest, DynamicBench, DynamicBenchAsTest };
+
+  static TestFn static_test(StaticTestFn fn) { return TestFn(Kind::StaticTest, fn); }
+  static TestFn static_bench(StaticBenchFn fn) { return TestFn(Kind::StaticBench, fn); }
+  static TestFn static_bench_as_test(StaticBenchFn fn) { return TestFn(Kind::StaticBenchAsTest, fn); }
+  static TestFn dynamic_test(DynamicTestFn fn) { return TestFn(Kind::DynamicTest, std::move(fn)); }
+  static TestFn dynamic_bench(DynamicBenchFn fn) { return TestFn(Kind::DynamicBench, std::move(fn)); }
+  static TestFn dynamic_bench_as_test(DynamicBenchFn fn) { return TestFn(Kind::DynamicBenchAsTest, std::move(fn)); }
+
+  Kind kind() const { return kind_; }
+  // OnRight for the two benchmark kinds, None otherwise.
+  NamePadMode padding() const { return is_bench() ? NamePadMode::OnRight : NamePadMode::None; }
+  // Only StaticBench and DynamicBench are measured as benchmarks.
+  bool is_bench() const { return kind_ == Kind::StaticBench || kind_ == Kind::DynamicBench; }
+  bool is_static() const {
+    return kind_ == Kind::StaticTest || kind_ == Kind::StaticBench || kind_ == Kind::StaticBenchAsTest;
+  }
+
+  // A copy of a static body (the same function); only for static kinds.
+  TestFn clone_static() const;
+
+  // The benchmark body turned into its single-run test kind; other kinds
+  // are returned unchanged.
+  TestFn into_bench_as_test() &&;
+
+  // Access to the held body, by kind.
+  StaticTestFn static_test_fn() const { return std::get<StaticTestFn>(body_); }
+  StaticBenchFn static_bench_fn() const { return std::get<StaticBenchFn>(body_); }
+  DynamicTestFn& dynamic_test_fn() { return std::get<DynamicTestFn>(body_); }
+  DynamicBenchFn& dynamic_bench_fn() { return std::get<DynamicBenchFn>(body_); }
+
+ private:
+  using Body = std::variant<StaticTestFn, StaticBenchFn, DynamicTestFn, DynamicBenchFn>;
+  TestFn(Kind kind, StaticTestFn fn) : kind_(kind), body_(fn) {}
+  TestFn(Kind kind, StaticBenchFn fn) : kind_(kind), body_(fn) {}
+  TestFn(Kind kind, DynamicTestFn fn) : kind_(kind), body_(std::move(fn)) {}
+  TestFn(Kind kind, DynamicBenchFn fn) : kind_(kind), body_(std::move(fn)) {}
+
+  Kind kind_;
+  Body body_;
+};
+
+// The registered pair; owned by whoever holds it and moved along the run.
+struct TestDescAndFn {
+  TestDesc desc;
+  TestFn testfn;
+};
+
+// A run-time index of a test, unique within a run.
+using TestId = std::size_t;
+
+}  // namespace harness::model

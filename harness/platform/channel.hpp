@@ -1,0 +1,168 @@
+// An unbounded multi-producer, single-consumer channel: senders never block,
+// the one receiver waits without limit or until a deadline.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace harness::platform {
+
+namespace channel_detail {
+
+// The queue shared by the senders and the receiver. One mutex guards every
+// field; one condition variable wakes the receiver.
+template <class T>
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<T> queue;
+  std::size_t senders = 1;
+  bool receiver_alive = true;
+};
+
+}  // namespace channel_detail
+
+enum class RecvStatus { Value, Timeout, Disconnected };
+
+// The outcome of Receiver::recv_until: a value, or why there is none.
+template <class T>
+struct RecvResult {
+  RecvStatus status;
+  std::optional<T> value;  // set exactly when status is Value
+
+  bool has_value() const { return status == RecvStatus::Value; }
+};
+
+template <class T>
+class Receiver;
+
+// A producer's end. Copying makes another sender of the same channel.
+template <class T>
+class Sender {
+ public:
+  Sender(const Sender& other) : shared_(other.shared_) {
+    if (shared_) {
+      std::lock_guard lock(shared_->mutex);
+      ++shared_->senders;
+    }
+  }
+  Sender(Sender&& other) noexcept : shared_(std::move(other.shared_)) {}
+  Sender& operator=(Sender other) noexcept {
+    std::swap(shared_, other.shared_);
+    return *this;
+  }
+  ~Sender() { release(); }
+
+  // Queues the value. Returns false, dropping it, when the receiver is gone
+  // or this sender was moved from. Never blocks on the receiver.
+  bool send(T value) {
+    if (!shared_) return false;
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (!shared_->receiver_alive) return false;
+      shared_->queue.push_back(std::move(value));
+    }
+    shared_->ready.notify_one();
+    return true;
+  }
+
+ private:
+  template <class U>
+  friend std::pair<Sender<U>, Receiver<U>> channel();
+
+  explicit Sender(std::shared_ptr<channel_detail::Shared<T>> shared) : shared_(std::move(shared)) {}
+
+  void release() noexcept {
+    if (!shared_) return;
+    bool last = false;
+    {
+      std::lock_guard lock(shared_->mutex);
+      last = --shared_->senders == 0;
+    }
+    if (last) shared_->ready.notify_one();
+    shared_.reset();
+  }
+
+  std::shared_ptr<channel_detail::Shared<T>> shared_;
+};
+
+// The consumer's end; there is exactly one, so it only moves.
+template <class T>
+class Receiver {
+ public:
+  Receiver(Receiver&& other) noexcept : shared_(std::move(other.shared_)) {}
+  Receiver& operator=(Receiver&& other) noexcept {
+    if (this != &other) {
+      release();
+      shared_ = std::move(other.shared_);
+    }
+    return *this;
+  }
+  Receiver(const Receiver&) = delete;
+  Receiver& operator=(const Receiver&) = delete;
+  ~Receiver() { release(); }
+
+  // Waits for the next value; nothing once every sender is gone and the
+  // queue is empty.
+  std::optional<T> recv() {
+    if (!shared_) return std::nullopt;
+    std::unique_lock lock(shared_->mutex);
+    shared_->ready.wait(lock, [this] { return !shared_->queue.empty() || shared_->senders == 0; });
+    return pop_locked();
+  }
+
+  // Waits for the next value until the deadline. Queued values are returned
+  // even after the deadline or the last sender's end.
+  RecvResult<T> recv_until(std::chrono::steady_clock::time_point deadline) {
+    if (!shared_) return {RecvStatus::Disconnected, std::nullopt};
+    std::unique_lock lock(shared_->mutex);
+    const bool woke = shared_->ready.wait_until(
+        lock, deadline, [this] { return !shared_->queue.empty() || shared_->senders == 0; });
+    if (auto value = pop_locked()) return {RecvStatus::Value, std::move(value)};
+    return {woke ? RecvStatus::Disconnected : RecvStatus::Timeout, std::nullopt};
+  }
+
+ private:
+  template <class U>
+  friend std::pair<Sender<U>, Receiver<U>> channel();
+
+  explicit Receiver(std::shared_ptr<channel_detail::Shared<T>> shared)
+      : shared_(std::move(shared)) {}
+
+  std::optional<T> pop_locked() {
+    if (shared_->queue.empty()) return std::nullopt;
+    std::optional<T> value(std::move(shared_->queue.front()));
+    shared_->queue.pop_front();
+    return value;
+  }
+
+  void release() noexcept {
+    if (!shared_) return;
+    std::deque<T> dropped;
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->receiver_alive = false;
+      dropped.swap(shared_->queue);
+    }
+    // Queued values are destroyed outside the lock: their destructors may
+    // send on this or another channel.
+    shared_.reset();
+  }
+
+  std::shared_ptr<channel_detail::Shared<T>> shared_;
+};
+
+// A new channel with one sender and its receiver.
+template <class T>
+std::pair<Sender<T>, Receiver<T>> channel() {
+  auto shared = std::make_shared<channel_detail::Shared<T>>();
+  return {Sender<T>(shared), Receiver<T>(shared)};
+}
+
+}  // namespace harness::platform

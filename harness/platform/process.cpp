@@ -1,0 +1,219 @@
+// run_child on posix_spawnp: CLOEXEC pipes, poll on both, waitpid.
+#include "harness/platform/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace harness::platform {
+namespace {
+
+using support::IoError;
+using support::IoErrorKind;
+using support::IoResult;
+
+// An owned descriptor, closed when dropped.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  void reset() noexcept {
+    if (fd_ >= 0) ::close(fd_);  // never retried: the descriptor is gone either way
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read;
+  Fd write;
+};
+
+IoResult<Pipe> make_pipe() {
+  int fds[2];
+  // CLOEXEC: a child spawned by another thread must not hold our ends open.
+  if (::pipe2(fds, O_CLOEXEC) != 0) return support::io_fail_errno(errno);
+  return Pipe{Fd(fds[0]), Fd(fds[1])};
+}
+
+IoError invalid_input(std::string message) {
+  return IoError::custom(IoErrorKind::InvalidInput, std::move(message));
+}
+
+bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+IoResult<void> validate(const std::string& program, const EnvList& extra_env) {
+  if (has_nul(program)) return support::io_fail(invalid_input("program path contains a nul byte"));
+  for (const auto& [name, value] : extra_env) {
+    if (name.empty() || name.find('=') != std::string::npos)
+      return support::io_fail(invalid_input("invalid environment variable name: " + name));
+    if (has_nul(name) || has_nul(value))
+      return support::io_fail(invalid_input("environment variable contains a nul byte"));
+  }
+  return {};
+}
+
+std::vector<std::string> current_environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    entries.emplace_back(*entry);
+  return entries;
+}
+
+// Reads both pipes to their ends, whichever fills first, so a child that
+// writes much to both never blocks on a full pipe.
+IoResult<void> read_both(Pipe& out, Pipe& err, ChildOutput& result) {
+  pollfd fds[2] = {{out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}};
+  std::string* buffers[2] = {&result.out, &result.err};
+  int open_count = 2;
+  char chunk[16384];
+  while (open_count > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return support::io_fail_errno(errno);
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      if ((fds[i].revents & POLLNVAL) != 0) return support::io_fail_errno(EBADF);
+      const ssize_t got = ::read(fds[i].fd, chunk, sizeof chunk);
+      if (got > 0) {
+        buffers[i]->append(chunk, static_cast<std::size_t>(got));
+      } else if (got == 0) {
+        fds[i].fd = -1;  // poll skips negative descriptors
+        --open_count;
+      } else if (errno != EINTR && errno != EAGAIN) {
+        return support::io_fail_errno(errno);
+      }
+    }
+  }
+  return {};
+}
+
+IoResult<int> wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return support::io_fail_errno(errno);
+  }
+  return status;
+}
+
+// posix_spawn's attribute and file-action objects, destroyed when dropped.
+struct SpawnSetup {
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_t actions;
+  SpawnSetup() {
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+std::vector<std::string> merged_environment(const std::vector<std::string>& base,
+                                            const EnvList& extra_env) {
+  auto name_of = [](const std::string& entry) {
+    return std::string_view(entry).substr(0, entry.find('='));
+  };
+  std::vector<std::string> merged;
+  merged.reserve(base.size() + extra_env.size());
+  for (const std::string& entry : base) {
+    bool replaced = false;
+    for (const auto& extra : extra_env) replaced = replaced || extra.first == name_of(entry);
+    if (!replaced) merged.push_back(entry);
+  }
+  for (std::size_t i = 0; i < extra_env.size(); ++i) {
+    // A later extra variable of the same name wins.
+    bool overridden = false;
+    for (std::size_t j = i + 1; j < extra_env.size(); ++j)
+      overridden = overridden || extra_env[j].first == extra_env[i].first;
+    if (!overridden) merged.push_back(extra_env[i].first + "=" + extra_env[i].second);
+  }
+  return merged;
+}
+
+std::expected<ChildOutput, support::IoError> run_child(const std::string& program,
+                                                       const EnvList& extra_env,
+                                                       bool collect_output) {
+  HARNESS_TRY(validate(program, extra_env));
+  const std::vector<std::string> env = merged_environment(current_environment(), extra_env);
+  std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
+  for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+
+  SpawnSetup setup;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigset_t empty_mask;
+  sigemptyset(&empty_mask);
+  // The child starts with SIGPIPE at its default and no signal blocked,
+  // whatever this process did to its own.
+  posix_spawnattr_setsigdefault(&setup.attr, &defaults);
+  posix_spawnattr_setsigmask(&setup.attr, &empty_mask);
+  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+  Pipe out;
+  Pipe err;
+  if (collect_output) {
+    auto out_pipe = make_pipe();
+    if (!out_pipe) return std::unexpected(std::move(out_pipe).error());
+    auto err_pipe = make_pipe();
+    if (!err_pipe) return std::unexpected(std::move(err_pipe).error());
+    out = std::move(*out_pipe);
+    err = std::move(*err_pipe);
+    posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), STDERR_FILENO);
+  }
+
+  pid_t pid = 0;
+  const int code =
+      ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv, envp.data());
+  if (code != 0) return support::io_fail_errno(code);
+
+  ChildOutput result;
+  IoResult<void> collected;
+  if (collect_output) {
+    // Only the child may hold the write ends, or the reads never see the end.
+    out.write.reset();
+    err.write.reset();
+    collected = read_both(out, err, result);
+    // On a read error, closing our ends lets the child finish before the wait.
+    out.read.reset();
+    err.read.reset();
+  }
+  auto status = wait_for(pid);
+  HARNESS_TRY(collected);
+  if (!status) return std::unexpected(std::move(status).error());
+  result.wait_status = *status;
+  return result;
+}
+
+}  // namespace harness::platform

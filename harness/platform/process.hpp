@@ -1,0 +1,39 @@
+// Child processes: start an executable with extra environment variables,
+// collect or inherit its output, and wait for its raw status.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness/support/io_error.hpp"
+
+namespace harness::platform {
+
+struct ChildOutput {
+  int wait_status = 0;  // as waitpid reports it: WIFEXITED, WTERMSIG, ...
+  std::string out;      // empty unless output was collected
+  std::string err;
+};
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+// Starts `program` with no arguments (argv[0] is `program`; a name without
+// a slash is searched in PATH), this process's environment plus `extra_env`
+// (replacing variables of the same name), standard input from /dev/null,
+// and SIGPIPE at its default. With collect_output, standard output and
+// error are read into separate buffers; otherwise the child inherits them.
+// Waits for the child's end. A child that cannot be started is an error
+// (e.g. NotFound), never a status; so is a name or value holding a NUL
+// byte, or a variable name that is empty or holds '='.
+std::expected<ChildOutput, support::IoError> run_child(const std::string& program,
+                                                       const EnvList& extra_env,
+                                                       bool collect_output);
+
+// The environment run_child passes: `base` ("NAME=value" entries) with the
+// extra variables replacing or appended, in base order then extra order.
+std::vector<std::string> merged_environment(const std::vector<std::string>& base,
+                                            const EnvList& extra_env);
+
+}  // namespace harness::platform

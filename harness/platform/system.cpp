@@ -1,0 +1,43 @@
+// Process exit without static destruction, and the processor count.
+#include "harness/platform/system.hpp"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace harness::platform {
+namespace {
+
+// Far beyond any machine; stops the doubling below on a kernel that keeps
+// answering EINVAL.
+constexpr int kMaxCpus = 1 << 16;
+
+struct CpuSetFree {
+  void operator()(cpu_set_t* set) const { CPU_FREE(set); }
+};
+
+}  // namespace
+
+[[noreturn]] void exit_process(int status) {
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+std::size_t available_cpus() {
+  // The kernel's mask can be larger than cpu_set_t: grow until it fits.
+  for (int cpus = CPU_SETSIZE; cpus <= kMaxCpus; cpus *= 2) {
+    std::unique_ptr<cpu_set_t, CpuSetFree> set(CPU_ALLOC(cpus));
+    if (!set) return 0;
+    const std::size_t size = CPU_ALLOC_SIZE(cpus);
+    CPU_ZERO_S(size, set.get());
+    if (::sched_getaffinity(0, size, set.get()) == 0)
+      return static_cast<std::size_t>(CPU_COUNT_S(size, set.get()));
+    if (errno != EINVAL) return 0;
+  }
+  return 0;
+}
+
+}  // namespace harness::platform
