@@ -1,6 +1,9 @@
 #include "harness/formatters/get_formatter.hpp"
 
+#include "harness/formatters/json.hpp"
+#include "harness/formatters/junit.hpp"
 #include "harness/formatters/pretty.hpp"
+#include "harness/formatters/terse.hpp"
 #include "harness/selection/concurrency.hpp"
 
 namespace harness::formatters {
@@ -12,11 +15,11 @@ std::unique_ptr<OutputFormatter> get_formatter(const cli::TestOpts& opts, std::s
   const std::size_t threads = opts.test_threads ? *opts.test_threads : selection::get_concurrency();
   const bool is_multithreaded = threads > 1;
   switch (opts.format) {
-    case cli::OutputFormat::Pretty:
+    case cli::OutputFormat::Pretty: break;
     case cli::OutputFormat::Terse:
-    case cli::OutputFormat::Json:
-    case cli::OutputFormat::Junit:
-      break;
+      return std::make_unique<TerseFormatter>(std::move(out), opts.use_color(), max_name_len, is_multithreaded);
+    case cli::OutputFormat::Json: return std::make_unique<JsonFormatter>(std::move(out));
+    case cli::OutputFormat::Junit: return std::make_unique<JunitFormatter>(std::move(out));
   }
   return std::make_unique<PrettyFormatter>(std::move(out), opts.use_color(), max_name_len, is_multithreaded,
                                            opts.time_options);

@@ -1,4 +1,5 @@
-// The JSON format's objects, one per event, each written whole.
+// The JSON format's objects, one per event, each built whole and written in
+// a single call.
 #include "harness/formatters/json.hpp"
 
 #include "harness/formatters/json_writer.hpp"
@@ -8,26 +9,13 @@
 
 namespace harness::formatters {
 
-namespace {
-
-// The string member text `, "<key>": "<escaped value>"`.
-std::string string_member(std::string_view key, std::string_view value) {
-  std::string text = ", \"";
-  text += key;
-  text += "\": \"";
-  append_json_escaped(text, value);
-  text += '"';
-  return text;
-}
-
-}  // namespace
-
 JsonFormatter::JsonFormatter(OutputLocation out) : out_(std::move(out)) {}
 
 IoResult<void> JsonFormatter::writeln_message(std::string_view line) {
   if (line.empty() || line.back() != '\n') {
     platform::panic("assertion failed: a JSON line must end with a line feed, got " + std::string(line));
   }
+  // No flush: standard output passes each line on by itself.
   return out_.write_all(line);
 }
 
@@ -35,66 +23,59 @@ IoResult<void> JsonFormatter::write_event(std::string_view type, std::string_vie
                                           const std::optional<model::TestExecTime>& exec_time,
                                           const std::optional<std::string>& stdout,
                                           std::optional<std::string_view> extra) {
-  std::string line = "{ \"type\": \"";
-  line += type;
-  line += "\", \"name\": \"";
-  append_json_escaped(line, name);
-  line += "\", \"event\": \"";
-  line += event;
-  line += '"';
-  if (exec_time) line += ", \"exec_time\": " + json_double(model::as_secs_f64(exec_time->value));
-  if (stdout) line += string_member("stdout", *stdout);
-  if (extra) {
-    line += ", ";
-    line += *extra;
-  }
-  line += " }\n";
-  return writeln_message(line);
+  JsonLine line;
+  line.string("type", type).string("name", name).string("event", event);
+  if (exec_time) line.decimal("exec_time", model::as_secs_f64(exec_time->value));
+  if (stdout) line.string("stdout", *stdout);
+  if (extra) line.member(*extra);
+  return writeln_message(line.finish());
 }
 
 IoResult<void> JsonFormatter::write_discovery_start() {
-  return writeln_message("{ \"type\": \"suite\", \"event\": \"discovery\" }\n");
+  return writeln_message(JsonLine().string("type", "suite").string("event", "discovery").finish());
 }
 
 IoResult<void> JsonFormatter::write_test_discovered(const model::TestDesc& desc, std::string_view test_type) {
-  std::string line = "{ \"type\": \"";
-  line += test_type;
-  line += "\", \"event\": \"discovered\", \"name\": \"";
-  append_json_escaped(line, desc.name.as_slice());
-  line += "\", \"ignore\": ";
-  line += desc.ignore ? "true" : "false";
-  line += string_member("ignore_message", desc.ignore_message.value_or(""));
-  line += string_member("source_path", desc.source_file);
-  line += ", \"start_line\": " + std::to_string(desc.start_line);
-  line += ", \"start_col\": " + std::to_string(desc.start_col);
-  line += ", \"end_line\": " + std::to_string(desc.end_line);
-  line += ", \"end_col\": " + std::to_string(desc.end_col);
-  line += " }\n";
-  return writeln_message(line);
+  return writeln_message(JsonLine()
+                             .string("type", test_type)
+                             .string("event", "discovered")
+                             .string("name", desc.name.as_slice())
+                             .boolean("ignore", desc.ignore)
+                             .string("ignore_message", desc.ignore_message.value_or(""))
+                             .string("source_path", desc.source_file)
+                             .integer("start_line", desc.start_line)
+                             .integer("start_col", desc.start_col)
+                             .integer("end_line", desc.end_line)
+                             .integer("end_col", desc.end_col)
+                             .finish());
 }
 
 IoResult<void> JsonFormatter::write_discovery_finish(const console::ConsoleTestDiscoveryState& state) {
-  return writeln_message("{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": " + std::to_string(state.tests) +
-                         ", \"benchmarks\": " + std::to_string(state.benchmarks) +
-                         ", \"total\": " + std::to_string(state.tests + state.benchmarks) +
-                         ", \"ignored\": " + std::to_string(state.ignored) + " }\n");
+  return writeln_message(JsonLine()
+                             .string("type", "suite")
+                             .string("event", "completed")
+                             .integer("tests", state.tests)
+                             .integer("benchmarks", state.benchmarks)
+                             .integer("total", state.tests + state.benchmarks)
+                             .integer("ignored", state.ignored)
+                             .finish());
 }
 
 IoResult<void> JsonFormatter::write_run_start(std::size_t test_count, std::optional<std::uint64_t> shuffle_seed) {
-  std::string line = "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": " + std::to_string(test_count);
-  if (shuffle_seed) line += ", \"shuffle_seed\": " + std::to_string(*shuffle_seed);
-  line += " }\n";
-  return writeln_message(line);
+  JsonLine line;
+  line.string("type", "suite").string("event", "started").integer("test_count", test_count);
+  if (shuffle_seed) line.integer("shuffle_seed", *shuffle_seed);
+  return writeln_message(line.finish());
 }
 
 IoResult<void> JsonFormatter::write_test_start(const model::TestDesc& desc) {
-  return writeln_message("{ \"type\": \"test\", \"event\": \"started\", \"name\": \"" +
-                         json_escaped(desc.name.as_slice()) + "\" }\n");
+  return writeln_message(
+      JsonLine().string("type", "test").string("event", "started").string("name", desc.name.as_slice()).finish());
 }
 
 IoResult<void> JsonFormatter::write_timeout(const model::TestDesc& desc) {
-  return writeln_message("{ \"type\": \"test\", \"event\": \"timeout\", \"name\": \"" +
-                         json_escaped(desc.name.as_slice()) + "\" }\n");
+  return writeln_message(
+      JsonLine().string("type", "test").string("event", "timeout").string("name", desc.name.as_slice()).finish());
 }
 
 IoResult<void> JsonFormatter::write_result(const model::TestDesc& desc, const model::TestResult& result,
@@ -107,28 +88,29 @@ IoResult<void> JsonFormatter::write_result(const model::TestDesc& desc, const mo
     output = support::from_utf8_lossy(stdout);
   }
   const std::string_view name = desc.name.as_slice();
+  const auto message_member = [](std::string_view message) {
+    return "\"message\": \"" + json_escaped(message) + "\"";
+  };
   switch (result.kind) {
     case Kind::Ok: return write_event("test", name, "ok", exec_time, output, std::nullopt);
     case Kind::Failed: return write_event("test", name, "failed", exec_time, output, std::nullopt);
-    case Kind::FailedWithMessage: {
-      const std::string extra = "\"message\": \"" + json_escaped(result.message) + "\"";
-      return write_event("test", name, "failed", exec_time, output, extra);
-    }
-    case Kind::Ignored: {
+    case Kind::FailedWithMessage:
+      return write_event("test", name, "failed", exec_time, output, message_member(result.message));
+    case Kind::Ignored:
       if (!desc.ignore_message) return write_event("test", name, "ignored", exec_time, output, std::nullopt);
-      const std::string extra = "\"message\": \"" + json_escaped(*desc.ignore_message) + "\"";
-      return write_event("test", name, "ignored", exec_time, output, extra);
-    }
+      return write_event("test", name, "ignored", exec_time, output, message_member(*desc.ignore_message));
     case Kind::TimedFailed:
       return write_event("test", name, "failed", exec_time, output, "\"reason\": \"time limit exceeded\"");
     case Kind::Bench: {
+      // Measured statistics only: a benchmark object has no time or output.
       const bench::Summary& summary = result.samples.ns_iter_summ;
-      std::string line = "{ \"type\": \"bench\", \"name\": \"" + json_escaped(name) +
-                         "\", \"median\": " + json_double(summary.median) +
-                         ", \"deviation\": " + json_double(summary.max - summary.min);
-      if (result.samples.mb_s != 0) line += ", \"mib_per_second\": " + std::to_string(result.samples.mb_s);
-      line += " }\n";
-      return writeln_message(line);
+      JsonLine line;
+      line.string("type", "bench")
+          .string("name", name)
+          .decimal("median", summary.median)
+          .decimal("deviation", summary.max - summary.min);
+      if (result.samples.mb_s != 0) line.integer("mib_per_second", result.samples.mb_s);
+      return writeln_message(line.finish());
     }
   }
   return {};
@@ -136,20 +118,25 @@ IoResult<void> JsonFormatter::write_result(const model::TestDesc& desc, const mo
 
 IoResult<bool> JsonFormatter::write_run_finish(const console::ConsoleTestState& state) {
   const bool success = state.failed == 0;
-  std::string line = "{ \"type\": \"suite\", \"event\": \"";
-  line += success ? "ok" : "failed";
-  line += "\", \"passed\": " + std::to_string(state.passed) + ", \"failed\": " + std::to_string(state.failed) +
-          ", \"ignored\": " + std::to_string(state.ignored) + ", \"measured\": " + std::to_string(state.measured) +
-          ", \"filtered_out\": " + std::to_string(state.filtered_out);
-  if (state.exec_time) line += ", \"exec_time\": " + json_double(model::as_secs_f64(state.exec_time->value));
-  line += " }\n";
-  HARNESS_TRY(writeln_message(line));
+  JsonLine line;
+  line.string("type", "suite")
+      .string("event", success ? "ok" : "failed")
+      .integer("passed", state.passed)
+      .integer("failed", state.failed)
+      .integer("ignored", state.ignored)
+      .integer("measured", state.measured)
+      .integer("filtered_out", state.filtered_out);
+  if (state.exec_time) line.decimal("exec_time", model::as_secs_f64(state.exec_time->value));
+  HARNESS_TRY(writeln_message(line.finish()));
   return success;
 }
 
 IoResult<void> JsonFormatter::write_merged_doctests_times(double total, double compilation) {
-  return writeln_message("{ \"type\": \"report\", \"total_time\": " + json_double(total) +
-                         ", \"compilation_time\": " + json_double(compilation) + " }\n");
+  return writeln_message(JsonLine()
+                             .string("type", "report")
+                             .decimal("total_time", total)
+                             .decimal("compilation_time", compilation)
+                             .finish());
 }
 
 }  // namespace harness::formatters

@@ -1,4 +1,4 @@
-// JSON string escaping and number forms for the JSON formatter.
+// JSON string escaping, number forms and the one-line object builder.
 #include "harness/formatters/json_writer.hpp"
 
 #include "harness/support/numbers.hpp"
@@ -51,5 +51,54 @@ std::string json_escaped(std::string_view text) {
 }
 
 std::string json_double(double value) { return support::format_shortest(value); }
+
+// Opens a member: the separator unless it is the first, then the key.
+JsonLine& JsonLine::key(std::string_view key) {
+  if (!empty_) text_ += ", ";
+  empty_ = false;
+  text_ += '"';
+  text_ += key;
+  text_ += "\": ";
+  return *this;
+}
+
+JsonLine& JsonLine::string(std::string_view key, std::string_view value) {
+  this->key(key);
+  text_ += '"';
+  append_json_escaped(text_, value);
+  text_ += '"';
+  return *this;
+}
+
+JsonLine& JsonLine::integer(std::string_view key, std::uint64_t value) {
+  this->key(key);
+  text_ += std::to_string(value);
+  return *this;
+}
+
+JsonLine& JsonLine::decimal(std::string_view key, double value) {
+  this->key(key);
+  text_ += json_double(value);
+  return *this;
+}
+
+JsonLine& JsonLine::boolean(std::string_view key, bool value) {
+  this->key(key);
+  text_ += value ? "true" : "false";
+  return *this;
+}
+
+JsonLine& JsonLine::member(std::string_view json) {
+  if (!empty_) text_ += ", ";
+  empty_ = false;
+  text_ += json;
+  return *this;
+}
+
+// An object without members would read "{ }"; the formatter writes none.
+std::string JsonLine::finish() {
+  text_ += empty_ ? "}\n" : " }\n";
+  return std::move(text_);
+}
 
 }  // namespace harness::formatters

@@ -1,7 +1,8 @@
-// The pieces the JSON formatter's fixed templates are filled with: escaped
-// string values and numbers.
+// The small writer behind the JSON formatter's fixed templates: one object
+// on one line, its members in call order, string values escaped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,31 @@ std::string json_escaped(std::string_view text);
 // The shortest decimal form that reads back as the same double, never with
 // an exponent, without a fraction for whole values: 2, 0.0015, 2500.25.
 std::string json_double(double value);
+
+// Builds "{ <member>, <member>, ... }\n". Keys are the formatter's own
+// constants and are written as they are; values given as text are escaped.
+class JsonLine {
+ public:
+  // "key": "<escaped value>"
+  JsonLine& string(std::string_view key, std::string_view value);
+  // "key": <value in decimal>
+  JsonLine& integer(std::string_view key, std::uint64_t value);
+  // "key": <json_double(value)>
+  JsonLine& decimal(std::string_view key, double value);
+  // "key": true or false
+  JsonLine& boolean(std::string_view key, bool value);
+  // A member that is already valid JSON, copied unchanged.
+  JsonLine& member(std::string_view json);
+
+  // The object text, closed with " }" and a line feed. The builder is used
+  // up: call it once, last.
+  std::string finish();
+
+ private:
+  JsonLine& key(std::string_view key);
+
+  std::string text_ = "{ ";
+  bool empty_ = true;
+};
 
 }  // namespace harness::formatters

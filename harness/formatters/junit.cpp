@@ -1,10 +1,9 @@
-// The JUnit document: class names, testcase elements and the closing of the
-// suite, all on one line.
+// The JUnit document: class names, CDATA and attribute forms, testcase
+// elements and the closing of the suite, all on one line.
 #include "harness/formatters/junit.hpp"
 
 #include <utility>
 
-#include "harness/formatters/xml_writer.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/support/numbers.hpp"
 #include "harness/support/utf8.hpp"
@@ -12,6 +11,21 @@
 namespace harness::formatters {
 
 namespace {
+
+// Replaces every non-overlapping occurrence of `from`, scanning once from
+// the left; replacements are not scanned again.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t found = text.find(from); found != std::string_view::npos; found = text.find(from, start)) {
+    out.append(text.substr(start, found - start));
+    out.append(to);
+    start = found + from.size();
+  }
+  out.append(text.substr(start));
+  return out;
+}
 
 // The code point of `bytes` when they are exactly one well-formed sequence.
 std::optional<char32_t> decode_one(std::string_view bytes) {
@@ -83,6 +97,18 @@ std::string system_out(std::string_view output) {
 }
 
 }  // namespace
+
+std::string str_to_cdata(std::string_view text) {
+  // Each step works on the result of the one before, in this order: the
+  // line-feed step creates the empty sections the last step drops.
+  std::string cdata = replace_all(text, "]]>", "]]]]><![CDATA[>");
+  cdata = replace_all(cdata, "<?", "<]]><![CDATA[?");
+  cdata = replace_all(cdata, "\n", "]]>&#xA;<![CDATA[");
+  cdata = replace_all(cdata, "<![CDATA[]]>", "");
+  return "<![CDATA[" + cdata + "]]>";
+}
+
+std::string xml_attribute_value(std::string_view text) { return replace_all(text, "\n", "&#xA;"); }
 
 JunitClassName parse_class_name(const model::TestDesc& desc) {
   const std::string_view name = desc.name.as_slice();

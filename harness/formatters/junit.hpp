@@ -22,6 +22,16 @@ struct JunitClassName {
   bool operator==(const JunitClassName&) const = default;
 };
 
+// The text as CDATA without any line feed: "]]>" and "<?" are split across
+// two sections, each line feed becomes "&#xA;" between sections, empty
+// sections are dropped, and the whole is wrapped in "<![CDATA[...]]>".
+// str_to_cdata("x\ny") == "<![CDATA[x]]>&#xA;<![CDATA[y]]>".
+std::string str_to_cdata(std::string_view text);
+
+// An attribute value as it is, except that each line feed is written as
+// "&#xA;" so that the document stays on one line. Nothing else is escaped.
+std::string xml_attribute_value(std::string_view text);
+
 // Divides the test's plain name by its kind. Unit: split at "::", class =
 // all pieces but the last ("crate" when there is one piece), name = the
 // last. Integration: "integration" and the whole name. Unknown: "unknown"

@@ -4,7 +4,8 @@
 // Captured: std::cout, std::cerr, std::clog and the C streams stdout/stderr
 // (printf, puts, putchar, fwrite/fputs/fprintf to stdout or stderr) once
 // install_stream_dispatch() has run. NOT captured: raw write(2) on
-// descriptors 1 and 2, and the harness's own console output (stdio.hpp).
+// descriptors 1 and 2, the wide streams (std::wcout, ...), iostreams after a
+// later sync_with_stdio(false), and the harness's own console (stdio.hpp).
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 // An unbounded multi-producer, single-consumer channel: senders never block,
-// the one receiver waits without limit or until a deadline.
+// the one receiver waits without limit or until a deadline. Sending and
+// receiving take constant (amortised) time.
 #pragma once
 
 #include <chrono>

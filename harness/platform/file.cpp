@@ -87,6 +87,7 @@ IoResult<std::string> File::read_to_end(std::size_t max_bytes) {
 }
 
 bool path_exists(const std::string& path) {
+  // A path with a NUL names nothing: the C string would name its prefix.
   if (has_nul(path)) return false;
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;

@@ -31,6 +31,7 @@ std::shared_ptr<const PanicHook>& hook_slot() {
   return *slot;
 }
 
+// Process-wide switch; atomic, so it needs no lock.
 std::atomic<bool> aborts_on_panic{false};
 
 // Set while this thread runs the hook: a panic inside it must not recurse.
@@ -51,7 +52,9 @@ std::string demangled(const char* mangled) {
   return mangled;
 }
 
-// Must run inside a catch block.
+// Must run inside a catch block. Rethrowing is the only portable way to ask
+// an exception_ptr for its type; the order of the handlers matters, as a
+// Panic must not be mistaken for an unknown type.
 Caught classify_current() {
   try {
     throw;
@@ -152,7 +155,10 @@ void default_hook(const PanicInfo& info) {
 }
 
 void run_hook(const PanicInfo& info) {
+  // A hook that panics would otherwise call itself without end.
   if (running_hook) abort_with("thread panicked while running the panic hook; aborting\n");
+  // Called outside the lock: a hook may replace the hook, or block forever
+  // on the stream locks while the process aborts.
   std::shared_ptr<const PanicHook> hook;
   {
     std::lock_guard lock(hook_mutex());
@@ -172,6 +178,7 @@ void run_hook(const PanicInfo& info) {
 
 [[noreturn]] void panic(std::string message, std::source_location where) {
   PanicLocation location{where.file_name(), where.line(), where.column()};
+  // Aborting bodies never unwind: the hook learns it first, to rescue output.
   if (panic_aborts()) {
     const PanicPayload payload = PanicPayload::text(std::move(message));
     run_hook({payload, std::move(location), false});

@@ -72,6 +72,8 @@ IoResult<void> validate(const std::string& program, const EnvList& extra_env) {
   return {};
 }
 
+// A snapshot of this process's variables; a concurrent setenv elsewhere is
+// the caller's race, as with getenv.
 std::vector<std::string> current_environment() {
   std::vector<std::string> entries;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
@@ -193,6 +195,8 @@ std::expected<ChildOutput, support::IoError> run_child(const std::string& progra
     posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), STDERR_FILENO);
   }
 
+  // posix_spawnp reports a failed exec as its result, so a missing program
+  // is an error here rather than a child that exits with 127.
   pid_t pid = 0;
   const int code =
       ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv, envp.data());

@@ -76,6 +76,7 @@ std::function<void()> run_thread_start_hook() {
 
 std::string_view current_thread_name() {
   if (own_name != nullptr) return *own_name;
+  // The main thread's id is the process id, also in a forked child.
   if (::gettid() == ::getpid()) return "main";
   return "<unnamed>";
 }
@@ -124,6 +125,7 @@ std::expected<JoinHandle, support::IoError> spawn_named(std::string name,
   auto outcome = std::make_shared<ThreadOutcome>();
   auto packet = std::make_unique<StartPacket>();
   packet->name = std::move(name);
+  // The hook runs here, in the starter; its closure runs in the new thread.
   packet->prelude = run_thread_start_hook();
   packet->body = std::move(body);
   packet->outcome = outcome;

@@ -28,10 +28,10 @@ std::expected<std::uint64_t, ParseIntError> parse_nonzero_u64(std::string_view t
 std::string format_fixed(double value, int decimals);
 
 // The shortest decimal text that reads back as the same double, in plain
-// notation (never an exponent; the fewest significant digits, then zeros:
-// 1.2345678901234568e20 gives 123456789012345680000), without a fractional
-// part for whole values:
-// 0.5, 0.001234567, 12, 2500.25. Not-a-number and infinities as above.
+// notation (never an exponent), without a fractional part for whole values:
+// 0.5, 0.001234567, 12, 2500.25. Shortest means the fewest significant
+// digits, then zeros: 1.2345678901234568e20 gives 123456789012345680000.
+// Not-a-number and infinities as above.
 std::string format_shortest(double value);
 
 }  // namespace harness::support

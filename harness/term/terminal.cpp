@@ -1,12 +1,24 @@
-// The derived stream operation of every Terminal, and the factory of the
-// standard-output terminal.
+// The derived stream operation of every Terminal, the standard-output sink,
+// and the factory of the standard-output terminal.
 #include "harness/term/terminal.hpp"
 
 #include <algorithm>
 
+#include "harness/platform/stdio.hpp"
 #include "harness/term/terminfo_terminal.hpp"
 
 namespace harness::term {
+namespace {
+
+// Stateless; the standard-output lock lives in platform::stdout_write_all.
+class StdoutSink final : public OutputSink {
+ public:
+  support::IoResult<void> write_all(std::string_view bytes) override { return platform::stdout_write_all(bytes); }
+  // Writes go straight to the descriptor; nothing is held back.
+  support::IoResult<void> flush() override { return {}; }
+};
+
+}  // namespace
 
 support::IoResult<void> Terminal::write_all(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -22,6 +34,8 @@ support::IoResult<void> Terminal::write_all(std::string_view bytes) {
   }
   return {};
 }
+
+std::unique_ptr<OutputSink> stdout_sink() { return std::make_unique<StdoutSink>(); }
 
 std::unique_ptr<Terminal> stdout() {
   auto terminal = TerminfoTerminal::from_env(stdout_sink());

@@ -1,5 +1,6 @@
 // The colour terminal seen by the console formatters: an output byte stream
-// with a foreground colour and a reset, and the colour numbers they use.
+// with a foreground colour and a reset, the colour numbers they use, and the
+// sink a terminal writes its bytes to.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +40,20 @@ class Terminal {
   // any other error, and with a WriteZero error when a write accepts nothing.
   support::IoResult<void> write_all(std::string_view bytes);
 };
+
+// Where a terminal's bytes go: the real standard output, or a test's buffer.
+// Owned by the terminal that writes to it.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  // Writes all bytes in one call, or fails.
+  virtual support::IoResult<void> write_all(std::string_view bytes) = 0;
+  virtual support::IoResult<void> flush() = 0;
+};
+
+// The process's standard output. Every write takes the standard-output lock
+// for that call only; writes are unbuffered, so flush does nothing.
+std::unique_ptr<OutputSink> stdout_sink();
 
 // A colour terminal over the real standard output, built from the entry
 // named by TERM; null when no entry can be loaded. Loads the entry anew on

@@ -22,6 +22,7 @@ TerminfoTerminal::TerminfoTerminal(std::unique_ptr<OutputSink> out, terminfo::Te
     color_count_ = info_.number_cap("colors").value_or(0);
 }
 
+// The sink takes everything or fails, so a write is never partial.
 IoResult<std::size_t> TerminfoTerminal::write(std::string_view bytes) {
   if (auto written = out_->write_all(bytes); !written) return std::unexpected(std::move(written).error());
   return bytes.size();
@@ -29,6 +30,7 @@ IoResult<std::size_t> TerminfoTerminal::write(std::string_view bytes) {
 
 IoResult<void> TerminfoTerminal::flush() { return out_->flush(); }
 
+// A terminal with 8 colours shows bright colours as their plain forms.
 Color TerminfoTerminal::dim_if_necessary(Color color) const {
   if (color >= 8 && color < 16 && color >= color_count_) return color - 8;
   return color;
@@ -57,6 +59,7 @@ IoResult<bool> TerminfoTerminal::apply_cap(std::string_view name, std::span<cons
 }
 
 IoResult<bool> TerminfoTerminal::write_expansion(const std::string& cap, std::span<const Param> params) {
+  // Fresh variables: nothing carries over from one escape to the next.
   terminfo::parm::Variables vars;
   auto expansion = terminfo::parm::expand(cap, params, vars);
   if (!expansion)

@@ -7,7 +7,6 @@
 #include <span>
 #include <string_view>
 
-#include "harness/term/output_sink.hpp"
 #include "harness/term/terminal.hpp"
 #include "harness/term/terminfo/file_system.hpp"
 #include "harness/term/terminfo/parm.hpp"

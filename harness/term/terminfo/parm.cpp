@@ -58,6 +58,8 @@ class Machine {
  private:
   using Error = std::optional<std::string>;
 
+  // Advances the machine by one input byte; returns the error that ends the
+  // expansion, if any.
   Error step(char c) {
     switch (state_) {
       case State::Literal:
@@ -87,6 +89,8 @@ class Machine {
         return {};
       case State::IntLiteral: return int_literal(c);
       case State::FormatSpec: return format_spec(c);
+      // Skipped text is scanned only for "%" sequences that open, close or
+      // divide a conditional.
       case State::SkipToElse:
       case State::SkipToEnd:
         if (c == '%') state_ = state_ == State::SkipToElse ? State::SkipToElsePercent : State::SkipToEndPercent;
@@ -97,6 +101,7 @@ class Machine {
     return {};
   }
 
+  // The byte after "%": an operation, or the start of a longer sequence.
   Error after_percent(char c) {
     switch (c) {
       case '%': out_.push_back('%'); return {};
@@ -119,6 +124,7 @@ class Machine {
       case 'l': return stack_.empty() ? "stack is empty" : "a non-str was used with %l";
       case '+': case '-': case '*': case '/': case 'm': case '&': case '^': case '|':
       case '=': case '<': case '>': case 'A': case 'O': return binary(c);
+      // "!" counts zero and negatives as false, like "A" and "O" do.
       case '!': case '~': {
         if (stack_.empty()) return "stack is empty";
         Param& top = stack_.back();
@@ -130,13 +136,17 @@ class Machine {
         params_[1] = wrapping_add(params_[1], 1);
         return {};
       case '?': case ';': return {};
+      // %t pops the condition; a false one skips the then-part. %? only
+      // marks where the condition starts and needs no action.
       case 't': {
         auto x = pop();
         if (!x) return x.error();
         if (*x == 0) enter(State::SkipToElse, 0);
         return {};
       }
+      // Reached only after a then-part that ran: the else-part is skipped.
       case 'e': enter(State::SkipToEnd, 0); return {};
+      // Flags need ":" first, since %- and %+ are arithmetic.
       case ':': case '#': case ' ': case '.': {
         Flags flags;
         flags.alternate_form = c == '#';
@@ -155,6 +165,7 @@ class Machine {
     }
   }
 
+  // Binary operations take y from the top and x below it, and push x op y.
   Error binary(char op) {
     auto y = pop();
     if (!y) return y.error();
@@ -164,11 +175,13 @@ class Machine {
     const Param b = *y;
     Param result = 0;
     switch (op) {
+      // +, - and * wrap around in 32 bits, computed unsigned to stay defined.
       case '+': result = wrapping_add(a, b); break;
       case '-': result = static_cast<Param>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); break;
       case '*': result = static_cast<Param>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b)); break;
       case '/':
       case 'm':
+        // Both cases have no defined result and would trap.
         if (b == 0) return "division by zero";
         if (a == INT_MIN && b == -1) return "division overflow";
         result = op == '/' ? a / b : a % b;
@@ -212,6 +225,7 @@ class Machine {
     return {};
   }
 
+  // Inside %{...}: decimal digits only, no sign, within the signed range.
   Error int_literal(char c) {
     if (c == '}') {
       stack_.push_back(int_value_);
@@ -225,6 +239,7 @@ class Machine {
     return {};
   }
 
+  // Inside a format specification such as %:-5.2d.
   Error format_spec(char c) {
     switch (c) {
       case '#': case ' ': case '-': case '+':
@@ -263,6 +278,9 @@ class Machine {
     return {};
   }
 
+  // A "%" sequence in skipped text. Nested %? ... %; pairs raise and lower
+  // the level; %e ends the skipping only for our own then-part, and only at
+  // level 0, so that else-if chains evaluate their next condition.
   Error skip_percent(char c) {
     const bool to_else = state_ == State::SkipToElsePercent;
     const State skipping = to_else ? State::SkipToElse : State::SkipToEnd;
@@ -281,6 +299,7 @@ class Machine {
     return {};
   }
 
+  // Pops the value and appends its conversion.
   Error convert(FormatOp op, const Flags& flags) {
     auto x = pop();
     if (!x) return x.error();

@@ -8,6 +8,7 @@
 namespace harness::term::terminfo::parm {
 namespace {
 
+// The digits of the value in base 8, 10 or 16, without prefix.
 std::string to_base(std::uint64_t value, unsigned base, bool upper) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string out;
@@ -18,6 +19,7 @@ std::string to_base(std::uint64_t value, unsigned base, bool upper) {
   return out;
 }
 
+// Zeros in front of the digits up to `count` characters.
 std::string zero_fill(std::string digits, std::size_t count) {
   if (digits.size() < count) digits.insert(0, count - digits.size(), '0');
   return digits;
@@ -59,8 +61,10 @@ std::expected<std::string, std::string> digits_of(Param value, FormatOp op, cons
       if (flags.space_sign) return " " + zero_fill(std::move(digits), p);
       return zero_fill(std::move(digits), p);
     }
+    // Octal and hexadecimal show the value's 32 bits as unsigned.
     case FormatOp::Oct: {
       std::string digits = to_base(as_unsigned, 8, false);
+      // The leading 0 of the alternate form counts against the precision.
       if (flags.alternate_form) {
         const std::size_t count = p == 0 ? 0 : p - 1;
         if (fill_too_large(count)) return too_much_zero_fill();
@@ -74,6 +78,7 @@ std::expected<std::string, std::string> digits_of(Param value, FormatOp op, cons
       if (fill_too_large(p)) return too_much_zero_fill();
       const bool upper = op == FormatOp::HexUpper;
       std::string digits = zero_fill(to_base(as_unsigned, 16, upper), p);
+      // The 0x prefix does not count against the precision.
       if (flags.alternate_form && value != 0) return (upper ? "0X" : "0x") + digits;
       return digits;
     }
@@ -97,6 +102,7 @@ std::optional<FormatOp> format_op_from_char(char c) {
 }
 
 std::expected<std::string, std::string> format(Param value, FormatOp op, const Flags& flags) {
+  // Padding goes after the digits are final, so it never holds zeros.
   auto text = digits_of(value, op, flags);
   if (!text) return text;
   if (flags.width > max_width) return std::unexpected(std::string("format width too large"));

@@ -31,6 +31,8 @@ support::IoResult<std::size_t> BufferedReader::read(char* buffer, std::size_t si
 }
 
 support::IoResult<void> read_up_to(Reader& reader, std::size_t size, std::string& out) {
+  // Grows by chunks, so a size field that lies costs no more memory than
+  // the bytes that really arrive.
   constexpr std::size_t chunk = 4096;
   std::size_t remaining = size;
   while (remaining > 0) {

@@ -56,6 +56,7 @@ std::vector<std::string> search_dirs() {
     while (true) {
       const std::size_t colon = list->find(':', start);
       const std::string piece = list->substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+      // An empty piece, leading and trailing ones included, is the default.
       dirs.push_back(piece.empty() ? default_dir : piece);
       if (colon == std::string::npos) break;
       start = colon + 1;
@@ -75,6 +76,8 @@ std::optional<std::string> get_dbpath_for_term(std::string_view name, const File
     if (!fs.exists(dir)) continue;
     std::string candidate = join(join(dir, first.text), name);
     if (fs.exists(candidate)) return candidate;
+    // Case-insensitive file systems file entries under the hex code of the
+    // first character instead (78/xterm).
     candidate = join(join(dir, to_hex(first.code)), name);
     if (fs.exists(candidate)) return candidate;
   }

@@ -30,6 +30,8 @@ std::optional<std::uint32_t> TermInfo::number_cap(std::string_view name) const {
 std::expected<TermInfo, Error> TermInfo::from_env(const FileSystem& fs) {
   const auto term = platform::env_var("TERM");
   if (!term) return std::unexpected(Error::term_not_set());
+  // Under mintty any failure, not only a missing file, gives the built-in
+  // entry; an unset TERM does not get that far.
   auto loaded = from_name(*term, fs);
   if (!loaded && platform::env_var_bytes("MSYSCON") == "mintty.exe") return parser::compiled::msys_terminfo();
   return loaded;
@@ -46,6 +48,7 @@ std::expected<TermInfo, Error> TermInfo::from_name(std::string_view name, const 
 std::expected<TermInfo, Error> TermInfo::from_path(const std::string& path, const FileSystem& fs) {
   auto file = fs.open_read(path);
   if (!file) return std::unexpected(Error::io(std::move(file).error()));
+  // The parser reads a few bytes at a time; one buffer saves the calls.
   BufferedReader reader(**file);
   auto parsed = parser::compiled::parse(reader);
   if (!parsed) return std::unexpected(Error::malformed(std::move(parsed).error()));

@@ -51,6 +51,15 @@ TEST(JsonEscaping, AppendsToWhatIsAlreadyThere) {
   EXPECT_EQ(out, "\"name\": \"x\\\"y");
 }
 
+TEST(JsonLine, WritesMembersInCallOrderOnOneLine) {
+  JsonLine line;
+  line.string("name", "a\"b").integer("count", 18446744073709551615u).decimal("time", 0.5).boolean("ignore", false);
+  line.member("\"reason\": \"late\"");
+  EXPECT_EQ(line.finish(),
+            "{ \"name\": \"a\\\"b\", \"count\": 18446744073709551615, \"time\": 0.5, \"ignore\": false, "
+            "\"reason\": \"late\" }\n");
+}
+
 TEST(JsonNumbers, DoublesAreShortestAndWithoutExponent) {
   EXPECT_EQ(json_double(2.0), "2");
   EXPECT_EQ(json_double(0.0015), "0.0015");

@@ -14,7 +14,7 @@
 
 namespace harness::formatters::testing {
 
-// Shared between the test and the output the formatter owns.
+// Shared by the test and the output the formatter owns; one thread, no lock.
 struct Recording {
   std::string bytes;
   std::vector<std::string> writes;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "fd_redirect.hpp"
+#include "tests/unit/platform/fd_redirect.hpp"
 #include "harness/platform/stdio.hpp"
 #include "harness/platform/thread.hpp"
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "fd_redirect.hpp"
+#include "tests/unit/platform/fd_redirect.hpp"
 #include "harness/platform/system.hpp"
 
 namespace harness::platform {

@@ -99,6 +99,7 @@ IoResult<std::uint32_t> read_le_u32(Reader& reader) {
 }
 
 std::expected<TermInfo, std::string> parse(Reader& reader) {
+  // The magic selects the width of the numbers.
   auto magic = read_le_u16(reader);
   if (!magic) return reject(magic.error());
   if (*magic != magic_16bit && *magic != magic_32bit) return reject("invalid magic number, found " + to_octal(*magic));
@@ -112,11 +113,15 @@ std::expected<TermInfo, std::string> parse(Reader& reader) {
     length = *value;
   }
   const auto [names_size, bool_count, num_count, string_count, table_size] = lengths;
+  // Counts are checked against the name tables before anything else is read,
+  // so no count from the header ever indexes past a table.
   if (names_size == 0) return reject("incompatible file: names field must be at least 1 byte wide");
   if (bool_count > boolean_names().size()) return reject("incompatible file: more booleans than expected");
   if (num_count > number_names().size()) return reject("incompatible file: more numbers than expected");
   if (string_count > string_names().size()) return reject("incompatible file: more string offsets than expected");
 
+  // The names section, then its NUL. A short file yields fewer bytes here
+  // and fails at the NUL.
   TermInfo info;
   std::string names_text;
   if (auto read = read_up_to(reader, names_size - 1, names_text); !read) return reject(read.error());
@@ -127,6 +132,7 @@ std::expected<TermInfo, std::string> parse(Reader& reader) {
   if (!terminator) return reject(terminator.error());
   if (*terminator != 0) return reject("incompatible file: missing null terminator for names section");
 
+  // Only the byte 1 marks a present boolean.
   for (std::size_t i = 0; i < bool_count; ++i) {
     auto value = read_byte(reader);
     if (!value) return reject(value.error());
@@ -138,6 +144,7 @@ std::expected<TermInfo, std::string> parse(Reader& reader) {
     if (auto pad = read_byte(reader); !pad) return reject(pad.error());
   }
 
+  // The all-ones value of the number's width means absent.
   for (std::size_t i = 0; i < num_count; ++i) {
     std::uint32_t value = 0;
     bool absent = false;
@@ -166,12 +173,15 @@ std::expected<TermInfo, std::string> parse(Reader& reader) {
     offsets.push_back(*offset);
   }
 
+  // The table is read only as far as the input goes; offsets are checked
+  // against what actually arrived.
   std::string table;
   if (auto read = read_up_to(reader, table_size, table); !read) return reject(read.error());
 
   for (std::size_t i = 0; i < offsets.size(); ++i) {
     const std::uint16_t offset = offsets[i];
     if (offset == absent_offset) continue;
+    // Strings without a short name are known by their long name.
     std::string key(string_key(i));
     if (offset == cancelled_offset) {
       info.strings.insert_or_assign(std::move(key), std::string());
