@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "harness/platform/panic.hpp"
 
@@ -21,6 +22,10 @@ std::string show(const T& value) {
   if constexpr (std::same_as<T, bool>) {
     return value ? "true" : "false";
   } else if constexpr (std::convertible_to<const T&, std::string_view>) {
+    // A null C string would crash the string_view constructor.
+    if constexpr (std::is_pointer_v<T>) {
+      if (value == nullptr) return "nullptr";
+    }
     std::string text = "\"";
     text += std::string_view(value);
     return text + "\"";

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "harness/term/terminfo/padding.hpp"
+
 namespace harness::term {
 
 using support::IoResult;
@@ -64,7 +66,9 @@ IoResult<bool> TerminfoTerminal::write_expansion(const std::string& cap, std::sp
   auto expansion = terminfo::parm::expand(cap, params, vars);
   if (!expansion)
     return support::io_fail(support::IoError::custom(support::IoErrorKind::InvalidData, std::move(expansion).error()));
-  if (auto written = out_->write_all(*expansion); !written) return std::unexpected(std::move(written).error());
+  // A terminal would show a delay specification as text.
+  if (auto written = out_->write_all(terminfo::strip_padding(*expansion)); !written)
+    return std::unexpected(std::move(written).error());
   return true;
 }
 

@@ -34,7 +34,10 @@ Outcome run(const Invocation& invocation) {
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) std::abort();
   std::vector<std::string> argv_text{"./" + invocation.program};
   argv_text.insert(argv_text.end(), invocation.args.begin(), invocation.args.end());
-  std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
+  // Sanitizer builds must not turn a fixture's deliberate crash into their
+  // own report: leave SIGSEGV to the program.
+  std::vector<std::string> env_text{"PATH=/usr/bin:/bin", "ASAN_OPTIONS=handle_segv=0",
+                                    "TSAN_OPTIONS=handle_segv=0", "UBSAN_OPTIONS=handle_segv=0"};
   env_text.insert(env_text.end(), invocation.env.begin(), invocation.env.end());
   std::vector<char*> argv, envp;
   for (auto& a : argv_text) argv.push_back(a.data());

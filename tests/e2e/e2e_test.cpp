@@ -83,6 +83,19 @@ const GoldenCase kGoldenCases[] = {
     {"basic_exclude_should_panic",
      fixture("basic", {"--test-threads=1", "-Zunstable-options", "--exclude-should-panic", "gamma"}, unstable()), 0},
     {"basic_nocapture", fixture("basic", {"--test-threads=1", "--nocapture", "epsilon::prints"}), 101},
+    {"basic_colour", fixture("basic", {"--test-threads=1", "--color=always"}, {"TERM=xterm-256color"}), 101},
+    {"basic_colour_critical_times",
+     fixture("basic", {"--test-threads=1", "--color=always", "-Zunstable-options", "--report-time", "gamma"},
+             unstable({"TERM=xterm", "VREK_TEST_TIME_UNIT=0,0"})),
+     101},
+    {"basic_colour_warn_times",
+     fixture("basic", {"--test-threads=1", "--color=always", "-Zunstable-options", "--report-time", "gamma"},
+             unstable({"TERM=xterm", "VREK_TEST_TIME_UNIT=0,100000"})),
+     101},
+    {"basic_times_without_colour",
+     fixture("basic", {"--test-threads=1", "-Zunstable-options", "--report-time", "gamma"},
+             unstable({"VREK_TEST_TIME_UNIT=0,0"})),
+     101},
     {"dynamic_serial", fixture("dynamic", {"--test-threads", "1"}), 101},
     {"dynamic_static_entry", fixture("dynamic", {}, {"FIXTURE_STATIC_ENTRY=1"}), 101},
     {"child_serial", fixture("child", {"--test-threads", "1"}), 101},
@@ -246,6 +259,36 @@ TEST(Fixtures, AHundredThousandTestsRunToCompletion) {
   EXPECT_NE(e2e::normalise(outcome.out)
                 .find("test result: ok. 100000 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in {time}"),
             std::string::npos);
+}
+
+// What the system's own terminfo tools say a capability expands to.
+std::string tput(const std::string& term, std::vector<std::string> capability) {
+  capability.insert(capability.begin(), {"-T", term});
+  return e2e::run(Invocation{"/usr/bin", "tput", std::move(capability), {}}).out;
+}
+
+TEST(Colour, SummaryWordCarriesTheTerminalsOwnEscapes) {
+  int checked = 0;
+  for (const std::string term : {"xterm", "xterm-256color", "screen", "screen-256color", "linux", "vt100", "rxvt",
+                                 "ansi", "tmux-256color", "dumb"}) {
+    if (e2e::run(Invocation{"/usr/bin", "infocmp", {term}, {}}).status != 0) continue;
+    const Outcome outcome = e2e::run(runner({"--color", "always"}, {"TERM=" + term}));
+    EXPECT_EQ(outcome.status, 0);
+    const std::string expected = "\nrunning 0 tests\n\ntest result: " + tput(term, {"setaf", "2"}) +
+                                 std::string("ok") + tput(term, {"sgr0"}) +
+                                 ". 0 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in {time}\n\n";
+    EXPECT_EQ(e2e::normalise(outcome.out), expected) << term;
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+}
+
+TEST(Colour, WithoutTermNothingButPlainText) {
+  for (const char* color : {"always", "auto", "never"}) {
+    const Outcome outcome = e2e::run(fixture("basic", {"--color", color, "--test-threads=1", "alpha::"}));
+    EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << color;
+    EXPECT_EQ(outcome.status, 101);
+  }
 }
 
 }  // namespace

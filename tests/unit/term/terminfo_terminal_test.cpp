@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "compiled_writer.hpp"
+#include "harness/term/terminfo/padding.hpp"
 #include "harness/term/terminfo/parser/compiled.hpp"
 #include "test_env.hpp"
 
@@ -201,3 +202,21 @@ TEST(TermStdout, ExistsOnlyWithALoadableEntry) {
 
 }  // namespace
 }  // namespace harness::term
+
+namespace {
+
+TEST(StripPadding, RemovesWellFormedDelaysOnly) {
+  using harness::term::terminfo::strip_padding;
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1b[m\x0f$<2>", "\x1b[m\x0f"},
+      {"a$<5.5*/>b$<10/>c$<.5>d", "abcd"},
+      {"$<>", "$<>"},
+      {"$<x>", "$<x>"},
+      {"$<2", "$<2"},
+      {"$$<3>", "$"},
+      {"100$", "100$"},
+  };
+  for (const auto& [input, expected] : cases) EXPECT_EQ(strip_padding(input), expected) << input;
+}
+
+}  // namespace
