@@ -87,6 +87,7 @@ std::string normalise(std::string text) {
   static const std::pair<std::regex, std::string> rules[] = {
       {std::regex(R"(finished in \d+\.\d\ds)"), "finished in {time}"},
       {std::regex(R"(<\d+\.\d{3}s>)"), "<{time}>"},
+      {std::regex(R"("exec_time": [0-9.e+-]+)"), "\"exec_time\": {time}"},
       {std::regex(R"((\.(cpp|hpp)):\d+:\d+)"), "$1:{line}:{col}"},
       {std::regex(R"( *[\d,]+\.\d\d ns/iter \(\+/- [\d,]+\.\d\d\)( = \d+ MB/s)?)"), " {bench}"},
   };
