@@ -103,6 +103,7 @@ const GoldenCase kGoldenCases[] = {
     {"basic_list_json", fixture("basic", {"--list", "-Zunstable-options", "--format=json", "a::"}, unstable()), 0},
     {"basic_list_junit", fixture("basic", {"--list", "-Zunstable-options", "--format=junit", "a::"}, unstable()), 0},
     {"runner_shuffle", runner({"-Zunstable-options", "--shuffle-seed", "42"}, unstable()), 0},
+    {"unwind_abort", fixture("unwind", {"--test-threads=1"}), 128 + 6},
     {"dynamic_serial", fixture("dynamic", {"--test-threads", "1"}), 101},
     {"dynamic_static_entry", fixture("dynamic", {}, {"FIXTURE_STATIC_ENTRY=1"}), 101},
     {"child_serial", fixture("child", {"--test-threads", "1"}), 101},
