@@ -8,14 +8,13 @@
 
 namespace harness::bench {
 
-namespace {
-
-// Double to unsigned, saturating: negative and not-a-number give 0.
 std::uint64_t saturating_u64(double n) {
   if (!(n > 0.0)) return 0;
   if (n >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
   return static_cast<std::uint64_t>(n);
 }
+
+namespace {
 
 std::string zero_padded(std::string digits, std::size_t width) {
   if (digits.size() < width) digits.insert(0, width - digits.size(), '0');

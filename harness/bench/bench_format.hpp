@@ -19,4 +19,8 @@ std::string fmt_thousands_sep(double n, char sep);
 // fmt_thousands_sep form, followed by " = {mb_s} MB/s" when mb_s is not 0.
 std::string fmt_bench_samples(const Summary& summary, std::uint64_t mb_s);
 
+// A double as an unsigned integer, saturating: negative and not-a-number
+// give 0, values from 2^64 up the maximum.
+std::uint64_t saturating_u64(double n);
+
 }  // namespace harness::bench

@@ -1,24 +1,12 @@
 #include "harness/bench/benchmark.hpp"
 
-#include <cmath>
-#include <limits>
 #include <mutex>
 
+#include "harness/bench/bench_format.hpp"
 #include "harness/platform/capture.hpp"
 #include "harness/platform/panic.hpp"
 
 namespace harness::bench {
-
-namespace {
-
-// Saturating conversion: negative or NaN gives 0, too large the maximum.
-std::uint64_t saturating_u64(double value) {
-  if (!(value > 0)) return 0;
-  if (value >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(value);
-}
-
-}  // namespace
 
 model::BenchSamples make_bench_samples(const Summary& summary, std::uint64_t bytes) {
   const std::uint64_t ns = std::max<std::uint64_t>(saturating_u64(summary.median), 1);
