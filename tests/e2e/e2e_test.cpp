@@ -33,6 +33,9 @@ struct GoldenCase {
   bool completion_order = false;  // results arrive in completion order: compare sorted lines
 };
 
+// Keeps test names short: gtest would otherwise print the bytes of the case.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.golden; }
+
 void check_golden(const GoldenCase& c) {
   const Outcome outcome = e2e::run(c.invocation);
   ASSERT_FALSE(outcome.timed_out);
@@ -131,6 +134,8 @@ struct ErrorCase {
   std::vector<std::string> env;
   std::string stderr_text;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.stderr_text.substr(0, c.stderr_text.find('\n')); }
 
 class OptionErrors : public testing::TestWithParam<ErrorCase> {};
 
