@@ -221,11 +221,13 @@ TEST(Runner, WarnsThatTheLogFileIsDeprecatedAndCreatesIt) {
 }
 
 TEST(Fixtures, LogFileHasOneLinePerFinishedTest) {
-  const std::string log = std::string(E2E_FIXTURE_DIR) + "/basic.log";
-  const Outcome outcome = e2e::run(fixture("basic", {"--test-threads=1", "--logfile", log}));
-  EXPECT_EQ(outcome.status, 101);
-  const std::string message = e2e::compare_with_golden("basic_serial.log", e2e::normalise(e2e::read_file(log)));
-  EXPECT_TRUE(message.empty()) << message;
+  for (const std::string name : {"basic", "child", "dynamic"}) {
+    const std::string log = std::string(E2E_FIXTURE_DIR) + "/" + name + ".log";
+    const Outcome outcome = e2e::run(fixture(name, {"--test-threads=1", "--logfile", log}));
+    EXPECT_EQ(outcome.status, 101) << name;
+    const std::string message = e2e::compare_with_golden(name + "_serial.log", e2e::normalise(e2e::read_file(log)));
+    EXPECT_TRUE(message.empty()) << message;
+  }
 }
 
 TEST(Fixtures, ListingLogFileNamesKindAndTest) {
