@@ -66,7 +66,7 @@ IoResult<bool> TerminfoTerminal::write_expansion(const std::string& cap, std::sp
   auto expansion = terminfo::parm::expand(cap, params, vars);
   if (!expansion)
     return support::io_fail(support::IoError::custom(support::IoErrorKind::InvalidData, std::move(expansion).error()));
-  // A terminal would show a delay specification as text.
+  // A terminal would show a delay marker as text.
   if (auto written = out_->write_all(terminfo::strip_padding(*expansion)); !written)
     return std::unexpected(std::move(written).error());
   return true;

@@ -6,7 +6,7 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Length of the padding specification at the start of `text`, or 0.
+// Length of the delay marker at the start of `text`, or 0.
 std::size_t padding_length(std::string_view text) {
   if (text.size() < 4 || text[0] != '$' || text[1] != '<') return 0;
   std::size_t i = 2;

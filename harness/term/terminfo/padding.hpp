@@ -1,4 +1,4 @@
-// Delay ("padding") specifications inside capability strings, such as the
+// Delay ("padding") markers inside capability strings, such as the
 // "$<2>" at the end of some terminals' reset sequence. Terminals show them
 // as text, so they are removed before an escape sequence is written.
 #pragma once

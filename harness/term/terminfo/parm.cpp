@@ -1,5 +1,5 @@
 // The state machine of parameterised-string expansion: literals, stack
-// operations, variables, constants, conditionals and format specifications.
+// operations, variables, constants, conditionals and format directives.
 #include "harness/term/terminfo/parm.hpp"
 
 #include <climits>
@@ -239,7 +239,7 @@ class Machine {
     return {};
   }
 
-  // Inside a format specification such as %:-5.2d.
+  // Inside a format directive such as %:-5.2d.
   Error format_spec(char c) {
     switch (c) {
       case '#': case ' ': case '-': case '+':
