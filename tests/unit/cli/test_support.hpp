@@ -12,36 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "../scoped_env.hpp"
 #include "harness/platform/panic.hpp"
 
 namespace harness::testing {
 
-// Sets or unsets variables; the destructor puts back the previous values.
-class EnvGuard {
- public:
-  EnvGuard() = default;
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-  ~EnvGuard() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) apply(it->first, it->second);
-  }
-
-  void set(const std::string& name, std::optional<std::string> value) {
-    const char* old = ::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    apply(name, value);
-  }
-
- private:
-  static void apply(const std::string& name, const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+// Sets or unsets variables for one test.
+using EnvGuard = ScopedEnv;
 
 // Points a descriptor at a temporary file until finish() or destruction.
 class FdCapture {
