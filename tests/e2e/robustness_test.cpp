@@ -169,24 +169,18 @@ TEST(Stress, NoLineIsTornLostOrMisattributed) {
   for (const std::string threads : {"1", "3", "16"}) {
     const Outcome outcome = e2e::run(fixture("stress", {"--show-output", "--test-threads", threads}));
     ASSERT_EQ(outcome.status, 0) << outcome.err;
-    std::map<std::string, std::multiset<std::string>> sections;
-    std::string current;
-    std::istringstream in(outcome.out);
-    for (std::string line; std::getline(in, line);) {
-      std::smatch match;
-      if (std::regex_match(line, match, header)) {
-        current = match[1];
-      } else if (line.empty() || line == "successes:") {
-        current.clear();
-      } else if (!current.empty()) {
+    const auto sections = e2e::output_sections(outcome.out, header);
+    for (const auto& [name, lines] : sections) {
+      for (const std::string& line : lines) {
+        std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, line_form)) << "torn: " << line;
-        ASSERT_EQ(match[1], current) << line;
-        sections[current].insert(match[2]);
+        ASSERT_EQ(match[1], name) << line;
       }
     }
     ASSERT_EQ(sections.size(), 150u) << threads;
     for (const auto& [name, lines] : sections) {
       ASSERT_EQ(lines.size(), 240u) << name;
+      // Numbered lines: 240 different ones means none lost or doubled.
       EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), 240u) << name;
     }
   }
