@@ -16,8 +16,6 @@
 # feed. When the executable has not been built yet, ctest shows a single
 # failing test <target>_NOT_BUILT.
 
-set(_HARNESS_ADD_TESTS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/HarnessAddTests.cmake")
-
 # A bracket argument that holds `text` unchanged, whatever it contains.
 function(_harness_bracket out text)
   set(level "")
@@ -96,7 +94,7 @@ function(harness_discover_tests target)
   add_custom_command(TARGET ${target} POST_BUILD
                      BYPRODUCTS "${ctest_file}"
                      COMMAND "${CMAKE_COMMAND}" "-DHARNESS_PARAMS_FILE=${params_file}"
-                             -P "${_HARNESS_ADD_TESTS_SCRIPT}"
+                             -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/HarnessAddTests.cmake"
                      VERBATIM)
 
   _harness_bracket(quoted_file "${ctest_file_at_test_time}")

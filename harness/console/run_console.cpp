@@ -56,12 +56,14 @@ IoResult<bool> run_tests_console(const cli::TestOpts& opts, std::vector<model::T
   if (!created) return std::unexpected(std::move(created).error());
   ConsoleTestState& state = *created;
   const auto start = std::chrono::steady_clock::now();
-  HARNESS_TRY(execution::run_tests(opts, std::move(tests),
-                                   [&](model::TestEvent event) { return on_test_event(std::move(event), state, **out); }));
+  formatters::OutputFormatter& formatter = **out;
+  HARNESS_TRY(execution::run_tests(opts, std::move(tests), [&](model::TestEvent event) {
+    return on_test_event(std::move(event), state, formatter);
+  }));
   state.exec_time = model::TestSuiteExecTime{std::chrono::steady_clock::now() - start};
   if (!opts.fail_fast && state.current_test_count() != state.total)
     platform::panic("assertion failed: opts.fail_fast || st.current_test_count() == st.total");
-  return (*out)->write_run_finish(state);
+  return formatter.write_run_finish(state);
 }
 
 }  // namespace harness::console

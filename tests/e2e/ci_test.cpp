@@ -117,8 +117,8 @@ TEST(XmlOutputFile, AnUncreatableReportStopsTheRun) {
   EXPECT_EQ(outcome.status, 101);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err,
-            "error: io error when listing tests: NotFound: cannot create XML_OUTPUT_FILE `/nonexistent/dir/report.xml`: "
-            "No such file or directory (errno 2)\n");
+            "error: io error when listing tests: NotFound: cannot create XML_OUTPUT_FILE "
+            "`/nonexistent/dir/report.xml`: No such file or directory (errno 2)\n");
 }
 
 TEST(PrematureExitFile, IsRemovedAtANormalEndAndStaysAfterAnAbruptOne) {

@@ -44,8 +44,10 @@ TEST(ReadCiEnv, MalformedShardsPanicWithTheValueQuoted) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"TEST_TOTAL_SHARDS", "0"}, {"TEST_SHARD_INDEX", "0"}}, "TEST_TOTAL_SHARDS is `0`, should be a positive integer."},
-      {{{"TEST_TOTAL_SHARDS", ""}, {"TEST_SHARD_INDEX", "0"}}, "TEST_TOTAL_SHARDS is ``, should be a positive integer."},
+      {{{"TEST_TOTAL_SHARDS", "0"}, {"TEST_SHARD_INDEX", "0"}},
+       "TEST_TOTAL_SHARDS is `0`, should be a positive integer."},
+      {{{"TEST_TOTAL_SHARDS", ""}, {"TEST_SHARD_INDEX", "0"}},
+       "TEST_TOTAL_SHARDS is ``, should be a positive integer."},
       {{{"TEST_TOTAL_SHARDS", "three"}, {"TEST_SHARD_INDEX", "0"}},
        "TEST_TOTAL_SHARDS is `three`, should be a positive integer."},
       {{{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", " 1"}},
