@@ -6,8 +6,9 @@ cmake_minimum_required(VERSION 3.25)
 include("${HARNESS_PARAMS_FILE}")
 include("${CMAKE_CURRENT_LIST_DIR}/HarnessDiscoverTests.cmake")
 
-# Characters that CMake's list handling would reinterpret stand in for
-# themselves as control bytes while lines are split.
+# Characters that CMake's list handling would reinterpret travel as the
+# control bytes 1 to 4 while lines are split (a name holding those bytes
+# would come out changed).
 string(ASCII 1 semicolon_code)
 string(ASCII 2 open_code)
 string(ASCII 3 close_code)

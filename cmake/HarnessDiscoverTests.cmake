@@ -2,7 +2,7 @@
 # found after each build by listing the executable.
 #
 #   harness_discover_tests(<target>
-#     [EXTRA_ARGS <arg>...]          appended to every test's command line
+#     [EXTRA_ARGS <arg>...]          added to every test's command line
 #     [WORKING_DIRECTORY <dir>]      where the tests run (default: the
 #                                    current binary directory)
 #     [TEST_PREFIX <text>]           put before every CTest name
@@ -12,9 +12,10 @@
 #   )
 #
 # Each test runs as `<exe> <EXTRA_ARGS> --exact -- <name>`. Ignored tests are
-# added with the DISABLED property. Names may hold any character but a line
-# feed. When the executable has not been built yet, ctest shows a single
-# failing test <target>_NOT_BUILT.
+# added with the DISABLED property. Names may hold spaces, quotes,
+# semicolons, brackets, `#`, `$` and backslashes, but no line feed. When the
+# executable has not been built yet, ctest shows a single failing test
+# <target>_NOT_BUILT.
 
 # A bracket argument that holds `text` unchanged, whatever it contains.
 function(_harness_bracket out text)
