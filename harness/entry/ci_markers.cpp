@@ -1,4 +1,7 @@
+// Creating and removing the CI marker files; the paths come from cli.
 #include "harness/entry/ci_markers.hpp"
+
+#include <utility>
 
 #include "harness/platform/file.hpp"
 

@@ -1,3 +1,4 @@
+// The tee of two formatters and the JUnit report file behind it.
 #include "harness/formatters/report_file.hpp"
 
 #include "harness/formatters/junit.hpp"
