@@ -37,6 +37,27 @@ struct HarnessOptions {
   bool operator==(const HarnessOptions&) const = default;
 };
 
+// This process's part of a run split across several processes: the tests
+// whose place among the selected ones, in name order, is `index` modulo
+// `total`.
+struct Shard {
+  std::size_t index = 0;  // less than total
+  std::size_t total = 1;  // at least 1
+
+  bool operator==(const Shard&) const = default;
+};
+
+// What a CI system asks through its environment (see ci_env.hpp); all
+// absent by default, and then nothing differs from a plain run.
+struct CiOptions {
+  std::optional<Shard> shard;                       // TEST_TOTAL_SHARDS, TEST_SHARD_INDEX
+  std::optional<std::string> shard_status_file;     // TEST_SHARD_STATUS_FILE: touched when set
+  std::optional<std::string> xml_output_file;       // XML_OUTPUT_FILE: an extra JUnit report
+  std::optional<std::string> premature_exit_file;   // TEST_PREMATURE_EXIT_FILE
+
+  bool operator==(const CiOptions&) const = default;
+};
+
 // Every decision of a run. The member defaults are the values used when the
 // option is absent and no environment variable applies.
 struct TestOpts {
@@ -59,6 +80,7 @@ struct TestOpts {
   std::optional<model::TestTimeOptions> time_options;
   bool fail_fast = false;
   HarnessOptions options;
+  CiOptions ci;
 
   // Whether output is coloured. Auto colours exactly when capture is on and
   // descriptor 1 is a terminal; the number of workers plays no part.

@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "harness/cli/ci_env.hpp"
 #include "harness/cli/usage.hpp"
 #include "harness/platform/env.hpp"
 #include "harness/platform/panic.hpp"
@@ -183,6 +184,8 @@ std::expected<TestOpts, std::string> parse_opts_impl(const CommandLine& matches)
   opts.format = *format;
 
   opts.options.display_output = matches.present("show-output");
+  // Read after every option error, so a bad command line is told first.
+  opts.ci = read_ci_env();
   return opts;
 }
 

@@ -4,6 +4,7 @@
 
 #include "harness/execution/run_tests.hpp"
 #include "harness/formatters/get_formatter.hpp"
+#include "harness/formatters/report_file.hpp"
 #include "harness/platform/panic.hpp"
 
 namespace harness::console {
@@ -48,17 +49,21 @@ IoResult<void> on_test_event(model::TestEvent event, ConsoleTestState& state, fo
 }
 
 IoResult<bool> run_tests_console(const cli::TestOpts& opts, std::vector<model::TestDescAndFn> tests) {
-  auto out = formatters::get_formatter(opts, max_name_len(tests));
+  // With XML_OUTPUT_FILE the run is also reported as JUnit into that file.
+  auto out = formatters::with_junit_file(formatters::get_formatter(opts, max_name_len(tests)), opts.ci.xml_output_file);
+  if (!out) return std::unexpected(std::move(out).error());
   auto created = ConsoleTestState::create(opts);
   if (!created) return std::unexpected(std::move(created).error());
   ConsoleTestState& state = *created;
   const auto start = std::chrono::steady_clock::now();
-  HARNESS_TRY(execution::run_tests(opts, std::move(tests),
-                                   [&](model::TestEvent event) { return on_test_event(std::move(event), state, *out); }));
+  formatters::OutputFormatter& formatter = **out;
+  HARNESS_TRY(execution::run_tests(opts, std::move(tests), [&](model::TestEvent event) {
+    return on_test_event(std::move(event), state, formatter);
+  }));
   state.exec_time = model::TestSuiteExecTime{std::chrono::steady_clock::now() - start};
   if (!opts.fail_fast && state.current_test_count() != state.total)
     platform::panic("assertion failed: opts.fail_fast || st.current_test_count() == st.total");
-  return out->write_run_finish(state);
+  return formatter.write_run_finish(state);
 }
 
 }  // namespace harness::console

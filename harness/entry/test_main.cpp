@@ -7,6 +7,7 @@
 #include "harness/cli/parse_opts.hpp"
 #include "harness/console/list_console.hpp"
 #include "harness/console/run_console.hpp"
+#include "harness/entry/ci_markers.hpp"
 #include "harness/execution/run_test.hpp"
 #include "harness/platform/capture.hpp"
 #include "harness/platform/fatal_report.hpp"
@@ -103,11 +104,23 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
   cli::TestOpts& opts = std::get<cli::TestOpts>(parsed);
   if (options) opts.options = *options;
 
+  if (auto marked = create_ci_markers(opts.ci); !marked) {
+    (void)platform::stderr_write_all("error: cannot create " + marked.error().variable + " file `" +
+                                     marked.error().path + "`: " + marked.error().error.debug() + "\n");
+    exit_with(101, on_exit);
+  }
+  // Every end from here on is a normal one: the marker goes first.
+  const std::function<void()> on_normal_exit = [&] {
+    remove_premature_exit_marker(opts.ci);
+    on_exit();
+  };
+
   if (opts.list) {
     if (auto listed = console::list_tests_console(opts, std::move(tests)); !listed) {
       (void)platform::stderr_write_all("error: io error when listing tests: " + listed.error().debug() + "\n");
-      exit_with(101, on_exit);
+      exit_with(101, on_normal_exit);
     }
+    remove_premature_exit_marker(opts.ci);
     return;
   }
   const bool machine_readable =
@@ -129,10 +142,10 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
   (void)platform::take_hook();
   if (!verdict) {
     (void)platform::stderr_write_all("error: io error when listing tests: " + verdict.error().debug() + "\n");
-    exit_with(101, on_exit);
+    exit_with(101, on_normal_exit);
   }
-  if (!*verdict) exit_with(101, on_exit);
-  on_exit();
+  if (!*verdict) exit_with(101, on_normal_exit);
+  on_normal_exit();
 }
 
 void test_main(const std::vector<std::string>& args, std::vector<model::TestDescAndFn> tests,

@@ -86,6 +86,14 @@ IoResult<std::string> File::read_to_end(std::size_t max_bytes) {
   }
 }
 
+support::IoResult<void> remove_file(const std::string& path) {
+  if (has_nul(path))
+    return support::io_fail(support::IoError::custom(support::IoErrorKind::InvalidInput,
+                                                     "file path contains a nul byte"));
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return support::io_fail_errno(errno);
+  return {};
+}
+
 bool path_exists(const std::string& path) {
   // A path with a NUL names nothing: the C string would name its prefix.
   if (has_nul(path)) return false;

@@ -42,6 +42,9 @@ class File {
   int fd_ = -1;
 };
 
+// Removes the file at path; a file that is already gone is not an error.
+support::IoResult<void> remove_file(const std::string& path);
+
 // Whether something exists at path (symbolic links followed).
 bool path_exists(const std::string& path);
 

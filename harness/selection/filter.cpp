@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "harness/selection/shard.hpp"
+
 namespace harness::selection {
 namespace {
 
@@ -64,6 +66,7 @@ void FilteredTests::add_bench(model::TestDesc desc, model::TestFn testfn) {
 
 FilteredTests make_filtered_tests(const cli::TestOpts& opts, std::vector<TestDescAndFn> tests) {
   tests = filter_tests(opts, std::move(tests));
+  if (opts.ci.shard) tests = shard_tests(*opts.ci.shard, std::move(tests));
   if (!opts.bench_benchmarks) tests = convert_benchmarks_to_tests(std::move(tests));
 
   FilteredTests filtered;

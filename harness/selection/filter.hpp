@@ -37,9 +37,10 @@ struct FilteredTests {
   std::size_t total_len() const { return tests.size() + benches.size(); }
 };
 
-// The run's lists: filter_tests; then, without "--bench", benchmarks become
-// tests; then every name becomes aligned with its body's padding and each
-// record is numbered into tests or benches in order. The filtered-out count
+// The run's lists: filter_tests; then, with a shard, this process's share
+// (the other shares count as filtered out); then, without "--bench",
+// benchmarks become tests; then every name becomes aligned with its body's
+// padding and each record is numbered into tests or benches in order. The filtered-out count
 // is the input size minus total_len().
 FilteredTests make_filtered_tests(const cli::TestOpts& opts, std::vector<TestDescAndFn> tests);
 

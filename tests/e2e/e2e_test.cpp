@@ -183,6 +183,12 @@ const ErrorCase kErrorCases[] = {
     {{"-Zunstable-options", "--report-time"}, {"ZIMBEL_BOOTSTRAP=1", "VREK_TEST_TIME_DOCTEST=2000,500"}, "thread 'main' panicked at harness/model/time.cpp:{line}:{col}:\nTest execution warn time should be less or equal to the critical time\n"},
     {{"-Zunstable-options"}, {"ZIMBEL_BOOTSTRAP=1", "VREK_TEST_SHUFFLE_SEED=abc"}, "thread 'main' panicked at harness/cli/parse_opts.cpp:{line}:{col}:\nVREK_TEST_SHUFFLE_SEED is `abc`, should be a number.\n"},
     {{"bad\xff"}, {}, "thread 'main' panicked at harness/entry/test_main.cpp:{line}:{col}:\ncommand-line argument is not valid UTF-8: \"bad\xEF\xBF\xBD\"\n"},
+    // The shard variables come as a pair of integers, the index below the total.
+    {{}, {"TEST_TOTAL_SHARDS=0", "TEST_SHARD_INDEX=0"}, "thread 'main' panicked at harness/cli/ci_env.cpp:{line}:{col}:\nTEST_TOTAL_SHARDS is `0`, should be a positive integer.\n"},
+    {{}, {"TEST_TOTAL_SHARDS=3", "TEST_SHARD_INDEX=-1"}, "thread 'main' panicked at harness/cli/ci_env.cpp:{line}:{col}:\nTEST_SHARD_INDEX is `-1`, should be a non-negative integer.\n"},
+    {{}, {"TEST_TOTAL_SHARDS=3", "TEST_SHARD_INDEX=3"}, "thread 'main' panicked at harness/cli/ci_env.cpp:{line}:{col}:\nTEST_SHARD_INDEX is `3`, should be less than TEST_TOTAL_SHARDS (3).\n"},
+    {{}, {"TEST_SHARD_INDEX=1"}, "thread 'main' panicked at harness/cli/ci_env.cpp:{line}:{col}:\nTEST_SHARD_INDEX is set, but TEST_TOTAL_SHARDS is not.\n"},
+    {{}, {"TEST_TOTAL_SHARDS=2"}, "thread 'main' panicked at harness/cli/ci_env.cpp:{line}:{col}:\nTEST_TOTAL_SHARDS is set, but TEST_SHARD_INDEX is not.\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runner, OptionErrors, testing::ValuesIn(kErrorCases));

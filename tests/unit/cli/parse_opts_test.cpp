@@ -18,6 +18,9 @@ using testing::FdCapture;
 constexpr const char* kVariables[] = {
     "ZIMBEL_BOOTSTRAP",       "VREK_TEST_NOCAPTURE",        "VREK_TEST_SHUFFLE",      "VREK_TEST_SHUFFLE_SEED",
     "VREK_TEST_TIME_UNIT",    "VREK_TEST_TIME_INTEGRATION", "VREK_TEST_TIME_DOCTEST",
+    // A CI system running these tests sets its own.
+    "TEST_TOTAL_SHARDS",      "TEST_SHARD_INDEX",           "TEST_SHARD_STATUS_FILE", "XML_OUTPUT_FILE",
+    "TEST_PREMATURE_EXIT_FILE",
 };
 
 using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;

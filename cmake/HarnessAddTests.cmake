@@ -1,0 +1,98 @@
+# Run after each build of a target given to harness_discover_tests(): lists
+# the executable's tests and writes the CTest file that adds one test each.
+# Input: -DHARNESS_PARAMS_FILE=<file written by harness_discover_tests>.
+cmake_minimum_required(VERSION 3.25)
+
+include("${HARNESS_PARAMS_FILE}")
+include("${CMAKE_CURRENT_LIST_DIR}/HarnessDiscoverTests.cmake")
+
+# Characters that CMake's list handling would reinterpret travel as the
+# control bytes 1 to 4 while lines are split (a name holding those bytes
+# would come out changed).
+string(ASCII 1 semicolon_code)
+string(ASCII 2 open_code)
+string(ASCII 3 close_code)
+string(ASCII 4 backslash_code)
+
+# The names of `<exe> --list --format terse <args>`, one per list element,
+# with the special characters encoded.
+function(harness_list out)
+  execute_process(COMMAND ${HARNESS_EXECUTOR} "${HARNESS_EXECUTABLE}" --list --format terse ${ARGN}
+                  WORKING_DIRECTORY "${HARNESS_WORKING_DIRECTORY}"
+                  TIMEOUT ${HARNESS_DISCOVERY_TIMEOUT}
+                  OUTPUT_VARIABLE output
+                  ERROR_VARIABLE errors
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "harness_discover_tests: listing the tests of ${HARNESS_TARGET} failed "
+                        "(${HARNESS_EXECUTABLE} --list --format terse ${ARGN}: ${status})\n${output}${errors}")
+  endif()
+  string(REPLACE "\\" "${backslash_code}" output "${output}")
+  string(REPLACE ";" "${semicolon_code}" output "${output}")
+  string(REPLACE "[" "${open_code}" output "${output}")
+  string(REPLACE "]" "${close_code}" output "${output}")
+  string(REPLACE "\n" ";" lines "${output}")
+  set(names "")
+  foreach(line IN LISTS lines)
+    # Every line is "<name>: test" or "<name>: benchmark"; the kind is last,
+    # so a name holding ": " stays whole.
+    if(line MATCHES "^(.+): (test|benchmark)$")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    elseif(NOT line STREQUAL "")
+      message(FATAL_ERROR "harness_discover_tests: unexpected listing line of ${HARNESS_TARGET}: ${line}")
+    endif()
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+function(harness_decode out encoded)
+  string(REPLACE "${backslash_code}" "\\" text "${encoded}")
+  string(REPLACE "${semicolon_code}" ";" text "${text}")
+  string(REPLACE "${open_code}" "[" text "${text}")
+  string(REPLACE "${close_code}" "]" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+harness_list(all_names)
+# The terse listing does not say which tests are ignored: a second listing
+# of just those does.
+harness_list(ignored_names --ignored)
+foreach(encoded IN LISTS ignored_names)
+  string(MD5 key "${encoded}")
+  set(ignored_${key} TRUE)
+endforeach()
+
+set(quoted_args "")
+foreach(arg IN LISTS HARNESS_EXECUTOR)
+  _harness_bracket(quoted "${arg}")
+  string(APPEND quoted_args " ${quoted}")
+endforeach()
+_harness_bracket(quoted "${HARNESS_EXECUTABLE}")
+string(APPEND quoted_args " ${quoted}")
+foreach(arg IN LISTS HARNESS_EXTRA_ARGS)
+  _harness_bracket(quoted "${arg}")
+  string(APPEND quoted_args " ${quoted}")
+endforeach()
+string(APPEND quoted_args " --exact --")
+
+set(quoted_properties "")
+foreach(item IN LISTS HARNESS_PROPERTIES)
+  _harness_bracket(quoted "${item}")
+  string(APPEND quoted_properties " ${quoted}")
+endforeach()
+_harness_bracket(quoted_dir "${HARNESS_WORKING_DIRECTORY}")
+
+set(script "")
+foreach(encoded IN LISTS all_names)
+  harness_decode(name "${encoded}")
+  _harness_bracket(quoted_name "${name}")
+  _harness_bracket(quoted_test "${HARNESS_TEST_PREFIX}${name}${HARNESS_TEST_SUFFIX}")
+  string(APPEND script "add_test(${quoted_test}${quoted_args} ${quoted_name})\n")
+  string(APPEND script "set_tests_properties(${quoted_test} PROPERTIES WORKING_DIRECTORY ${quoted_dir}")
+  string(MD5 key "${encoded}")
+  if(ignored_${key})
+    string(APPEND script " DISABLED TRUE")
+  endif()
+  string(APPEND script "${quoted_properties})\n")
+endforeach()
+file(WRITE "${HARNESS_CTEST_FILE}" "${script}")

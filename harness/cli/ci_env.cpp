@@ -1,0 +1,47 @@
+// Reading of the CI variables; the only place that looks at them.
+#include "harness/cli/ci_env.hpp"
+
+#include <string>
+
+#include "harness/platform/env.hpp"
+#include "harness/platform/panic.hpp"
+#include "harness/support/numbers.hpp"
+
+namespace harness::cli {
+namespace {
+
+std::optional<std::string> path_var(const char* name) {
+  auto value = platform::env_var(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
+}
+
+std::optional<Shard> read_shard() {
+  const auto total_text = platform::env_var("TEST_TOTAL_SHARDS");
+  const auto index_text = platform::env_var("TEST_SHARD_INDEX");
+  if (!total_text && !index_text) return std::nullopt;
+  if (!total_text) platform::panic("TEST_SHARD_INDEX is set, but TEST_TOTAL_SHARDS is not.");
+  if (!index_text) platform::panic("TEST_TOTAL_SHARDS is set, but TEST_SHARD_INDEX is not.");
+  const auto total = support::parse_nonzero_u64(*total_text);
+  if (!total) platform::panic("TEST_TOTAL_SHARDS is `" + *total_text + "`, should be a positive integer.");
+  const auto index = support::parse_u64(*index_text);
+  if (!index) platform::panic("TEST_SHARD_INDEX is `" + *index_text + "`, should be a non-negative integer.");
+  if (*index >= *total) {
+    platform::panic("TEST_SHARD_INDEX is `" + *index_text + "`, should be less than TEST_TOTAL_SHARDS (" +
+                    *total_text + ").");
+  }
+  return Shard{static_cast<std::size_t>(*index), static_cast<std::size_t>(*total)};
+}
+
+}  // namespace
+
+CiOptions read_ci_env() {
+  CiOptions ci;
+  ci.shard = read_shard();
+  ci.shard_status_file = path_var("TEST_SHARD_STATUS_FILE");
+  ci.xml_output_file = path_var("XML_OUTPUT_FILE");
+  ci.premature_exit_file = path_var("TEST_PREMATURE_EXIT_FILE");
+  return ci;
+}
+
+}  // namespace harness::cli

@@ -1,0 +1,82 @@
+// The CI variables: the shard pair and the three file paths.
+#include "harness/cli/ci_env.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/unit/cli/test_support.hpp"
+
+namespace harness::cli {
+namespace {
+
+using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+constexpr const char* kVariables[] = {"TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE",
+                                      "XML_OUTPUT_FILE", "TEST_PREMATURE_EXIT_FILE"};
+
+void clean(testing::EnvGuard& env) {
+  for (const char* name : kVariables) env.set(name, std::nullopt);
+}
+
+TEST(ReadCiEnv, NothingSetIsAPlainRun) {
+  testing::EnvGuard env;
+  clean(env);
+  EXPECT_EQ(read_ci_env(), CiOptions{});
+}
+
+TEST(ReadCiEnv, ReadsTheShardPair) {
+  struct Case {
+    const char* total;
+    const char* index;
+    Shard shard;
+  };
+  for (const Case& c : {Case{"1", "0", {0, 1}}, Case{"7", "6", {6, 7}}, Case{"+3", "01", {1, 3}}}) {
+    testing::EnvGuard env;
+    clean(env);
+    env.set("TEST_TOTAL_SHARDS", c.total);
+    env.set("TEST_SHARD_INDEX", c.index);
+    EXPECT_EQ(read_ci_env().shard, c.shard) << c.total << " " << c.index;
+  }
+}
+
+TEST(ReadCiEnv, MalformedShardsPanicWithTheValueQuoted) {
+  struct Case {
+    Env env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"TEST_TOTAL_SHARDS", "0"}, {"TEST_SHARD_INDEX", "0"}},
+       "TEST_TOTAL_SHARDS is `0`, should be a positive integer."},
+      {{{"TEST_TOTAL_SHARDS", ""}, {"TEST_SHARD_INDEX", "0"}},
+       "TEST_TOTAL_SHARDS is ``, should be a positive integer."},
+      {{{"TEST_TOTAL_SHARDS", "three"}, {"TEST_SHARD_INDEX", "0"}},
+       "TEST_TOTAL_SHARDS is `three`, should be a positive integer."},
+      {{{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", " 1"}},
+       "TEST_SHARD_INDEX is ` 1`, should be a non-negative integer."},
+      {{{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "3"}},
+       "TEST_SHARD_INDEX is `3`, should be less than TEST_TOTAL_SHARDS (3)."},
+      {{{"TEST_SHARD_INDEX", "0"}}, "TEST_SHARD_INDEX is set, but TEST_TOTAL_SHARDS is not."},
+      {{{"TEST_TOTAL_SHARDS", "2"}}, "TEST_TOTAL_SHARDS is set, but TEST_SHARD_INDEX is not."},
+  };
+  for (const Case& c : cases) {
+    testing::EnvGuard env;
+    clean(env);
+    for (const auto& [name, value] : c.env) env.set(name, value);
+    EXPECT_EQ(testing::panic_message([] { (void)read_ci_env(); }), c.message);
+  }
+}
+
+TEST(ReadCiEnv, FilePathsAreTakenAsGivenAndEmptyMeansUnset) {
+  testing::EnvGuard env;
+  clean(env);
+  env.set("TEST_SHARD_STATUS_FILE", "/tmp/status");
+  env.set("XML_OUTPUT_FILE", "out dir/test.xml");
+  env.set("TEST_PREMATURE_EXIT_FILE", "");
+  const CiOptions ci = read_ci_env();
+  EXPECT_EQ(ci.shard_status_file, "/tmp/status");
+  EXPECT_EQ(ci.xml_output_file, "out dir/test.xml");
+  EXPECT_EQ(ci.premature_exit_file, std::nullopt);
+  EXPECT_EQ(ci.shard, std::nullopt);
+}
+
+}  // namespace
+}  // namespace harness::cli
