@@ -9,6 +9,7 @@ namespace {
 constexpr auto kSampleTarget = std::chrono::milliseconds(1);
 constexpr int kSamples = 50;
 constexpr auto kTimeBudget = std::chrono::seconds(3);
+constexpr double kWinsorPct = 5.0;
 
 }  // namespace
 
@@ -31,6 +32,9 @@ Summary Bencher::measure_batches(void* batch, RunBatch run) {
     samples.push_back(static_cast<double>(took.count()) / static_cast<double>(n));
     if (std::chrono::steady_clock::now() > deadline) break;
   }
+  // A sample that caught a preemption or an interrupt is clamped to the
+  // 5th/95th percentile, so the reported spread describes the body.
+  winsorize(samples, kWinsorPct);
   return make_summary(samples);
 }
 
