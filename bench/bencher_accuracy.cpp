@@ -32,20 +32,28 @@ std::uint64_t run_body(const Body& body) {
   return chain(body.steps);
 }
 
+// Google Benchmark's wall and CPU time per iteration of one body. On a busy
+// machine its wall figure (a mean) takes in preemptions; the CPU figure
+// does not, and is the one to compare a median of wall samples with.
+struct Reference {
+  double real_ns;
+  double cpu_ns;
+};
+
 // Keeps Google Benchmark's time per iteration of each body, in order.
 class Collect : public benchmark::BenchmarkReporter {
  public:
-  explicit Collect(std::vector<double>& out) : out_(out) {}
+  explicit Collect(std::vector<Reference>& out) : out_(out) {}
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
-      out_.push_back(run.GetAdjustedRealTime());
+      out_.push_back({run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()});
     }
   }
 
  private:
-  std::vector<double>& out_;
+  std::vector<Reference>& out_;
 };
 
 }  // namespace
@@ -56,18 +64,19 @@ int main(int argc, char** argv) {
       for (auto _ : state) benchmark::DoNotOptimize(run_body(body));
     });
   benchmark::Initialize(&argc, argv);
-  std::vector<double> reference;
+  std::vector<Reference> reference;
   Collect reporter(reference);
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("%-10s %14s %40s %8s\n", "body", "Google (ns)", "Bencher::iter", "ratio");
+  std::printf("%-10s %14s %14s %40s %10s\n", "body", "Google wall", "Google CPU", "Bencher::iter", "ratio/CPU");
   for (std::size_t i = 0; i < std::size(kBodies); ++i) {
     harness::bench::Bencher bencher(harness::bench::BenchMode::Auto);
     bencher.iter([&] { return run_body(kBodies[i]); });
     const double ours = bencher.summary->median;
-    const double theirs = i < reference.size() ? reference[i] : 0.0;
-    std::printf("%-10s %14.2f %40s %8.3f\n", kBodies[i].name, theirs,
-                harness::bench::fmt_bench_samples(*bencher.summary, 0).c_str(), theirs > 0 ? ours / theirs : 0.0);
+    const Reference theirs = i < reference.size() ? reference[i] : Reference{0, 0};
+    std::printf("%-10s %14.2f %14.2f %40s %10.3f\n", kBodies[i].name, theirs.real_ns, theirs.cpu_ns,
+                harness::bench::fmt_bench_samples(*bencher.summary, 0).c_str(),
+                theirs.cpu_ns > 0 ? ours / theirs.cpu_ns : 0.0);
   }
   return 0;
 }

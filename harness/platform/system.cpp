@@ -1,12 +1,16 @@
-// Process exit without static destruction, and the processor count.
+// Process exit without static destruction, the processor count, and a
+// thread's processor time.
 #include "harness/platform/system.hpp"
 
 #include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <memory>
+
+#include "harness/platform/stdio.hpp"
 
 namespace harness::platform {
 namespace {
@@ -22,6 +26,7 @@ struct CpuSetFree {
 }  // namespace
 
 [[noreturn]] void exit_process(int status) {
+  stdout_flush_before_end();
   std::fflush(nullptr);
   ::_exit(status);
 }
@@ -38,6 +43,12 @@ std::size_t available_cpus() {
     if (errno != EINVAL) return 0;
   }
   return 0;
+}
+
+std::chrono::nanoseconds thread_cpu_time() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::chrono::nanoseconds::zero();
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 }  // namespace harness::platform
