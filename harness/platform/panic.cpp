@@ -90,7 +90,7 @@ std::string_view message_of(const PanicPayload& payload, std::string& scratch) {
 [[noreturn]] void abort_with(std::string_view why) {
   // The real stream: this thread's capture may never be read again.
   (void)stderr_write_all(why);
-  std::abort();
+  abort_process();
 }
 
 thread_local bool terminating = false;
@@ -103,7 +103,7 @@ thread_local bool terminating = false;
   if (!in_flight) {
     const PanicPayload payload = PanicPayload::text("terminate called without an active exception");
     run_hook({payload, std::nullopt, false});
-    std::abort();
+    abort_process();
   }
   const Caught caught = classify(in_flight);
   if (caught.reported) {
@@ -113,7 +113,7 @@ thread_local bool terminating = false;
   } else {
     run_hook({caught.payload, caught.location, false});
   }
-  std::abort();
+  abort_process();
 }
 
 }  // namespace
@@ -182,7 +182,7 @@ void run_hook(const PanicInfo& info) {
   if (panic_aborts()) {
     const PanicPayload payload = PanicPayload::text(std::move(message));
     run_hook({payload, std::move(location), false});
-    std::abort();
+    abort_process();
   }
   Panic thrown(std::move(message), std::move(location));
   const PanicPayload payload = PanicPayload::text(thrown.message());

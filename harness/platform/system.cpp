@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "harness/platform/stdio.hpp"
@@ -29,6 +30,11 @@ struct CpuSetFree {
   stdout_flush_before_end();
   std::fflush(nullptr);
   ::_exit(status);
+}
+
+[[noreturn]] void abort_process() {
+  stdout_flush_before_end();
+  std::abort();
 }
 
 std::size_t available_cpus() {

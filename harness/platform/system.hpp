@@ -12,6 +12,9 @@ namespace harness::platform {
 // threads may still be running and using them.
 [[noreturn]] void exit_process(int status);
 
+// Writes out what standard output still buffers, then aborts (SIGABRT).
+[[noreturn]] void abort_process();
+
 // The number of processors in this process's affinity mask; 0 when unknown.
 std::size_t available_cpus();
 
