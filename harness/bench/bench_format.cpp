@@ -14,37 +14,19 @@ std::uint64_t saturating_u64(double n) {
   return static_cast<std::uint64_t>(n);
 }
 
-namespace {
-
-std::string zero_padded(std::string digits, std::size_t width) {
-  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-  return digits;
-}
-
-}  // namespace
-
 std::string fmt_thousands_sep(double n, char sep) {
-  std::string out;
-  bool trailing = false;
-  static constexpr int powers[] = {9, 6, 3, 0};
-  for (int pow : powers) {
-    const std::uint64_t base_int = pow == 9 ? 1000000000 : pow == 6 ? 1000000 : pow == 3 ? 1000 : 1;
-    const auto base = static_cast<double>(base_int);
-    if (pow == 0 || trailing || n / base >= 1.0) {
-      if (pow != 0) {
-        const std::string q = std::to_string(saturating_u64(n) / base_int);
-        out += trailing ? zero_padded(q, 3) : q;
-        out += sep;
-      } else {
-        // Below 1000 by now. Only a finite value is zero-padded; a
-        // not-a-number left over from an infinite input is written as is.
-        std::string fraction = support::format_fixed(n, 2);
-        out += trailing && std::isfinite(n) ? zero_padded(std::move(fraction), 6) : fraction;
-      }
-      trailing = true;
-    }
-    n = std::fmod(n, base);
+  // Rounded to cents once, before grouping, so that a group that rounds up
+  // carries into the next one (999.999 is 1,000.00).
+  const std::string fixed = support::format_fixed(n, 2);
+  if (!std::isfinite(n)) return fixed;
+  const std::size_t first_digit = fixed.front() == '-' ? 1 : 0;
+  const std::size_t point = fixed.find('.');
+  std::string out = fixed.substr(0, first_digit);
+  for (std::size_t at = first_digit; at < point; ++at) {
+    if (at != first_digit && (point - at) % 3 == 0) out += sep;
+    out += fixed[at];
   }
+  out.append(fixed, point);
   return out;
 }
 

@@ -8,11 +8,10 @@
 
 namespace harness::bench {
 
-// n with two decimals and its integer part in groups of three digits,
-// separated by sep: fmt_thousands_sep(1234567.891, ',') == "1,234,567.89".
-// The integer part saturates at 2^64 - 1. Negative values are never
-// grouped: only their remainder modulo 1000 is written (-1234.5 gives
-// "-234.50"); benchmark times are never negative.
+// n rounded to two decimals, its integer part in groups of three digits
+// separated by sep: fmt_thousands_sep(1234567.891, ',') == "1,234,567.89",
+// fmt_thousands_sep(999.999, ',') == "1,000.00". A not-a-number is "NaN",
+// infinities "inf" and "-inf".
 std::string fmt_thousands_sep(double n, char sep);
 
 // "{median:>14} ns/iter (+/- {max - min})" with both numbers in

@@ -73,6 +73,7 @@ void test_main_static_abort(int argc, char** argv, StaticTests tests) {
     if (auto name = platform::env_var("__VREK_TEST_INVOKE")) {
       // Tests that start this program themselves must not recurse.
       ::unsetenv("__VREK_TEST_INVOKE");
+      platform::die_with_parent();
       platform::install_terminate_handler();
       platform::install_stream_dispatch();
       run_in_child(tests, *name);

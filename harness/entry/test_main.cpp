@@ -9,6 +9,7 @@
 #include "harness/console/run_console.hpp"
 #include "harness/execution/run_test.hpp"
 #include "harness/platform/capture.hpp"
+#include "harness/platform/fatal_report.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/process.hpp"
 #include "harness/platform/stdio.hpp"
@@ -75,6 +76,8 @@ std::vector<model::TestDescAndFn> owned_tests(StaticTests tests) {
 namespace {
 
 void prepare_process(const std::vector<std::string>& args) {
+  platform::secure_standard_io();
+  platform::ignore_broken_pipe_signal();
   platform::install_terminate_handler();
   platform::install_stream_dispatch();
   if (!args.empty()) execution::set_program_path(args.front());
@@ -107,11 +110,21 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
     }
     return;
   }
+  const bool machine_readable =
+      opts.format == cli::OutputFormat::Json || opts.format == cli::OutputFormat::Junit;
   if (!opts.nocapture) {
     install_panic_hook();
     install_thread_start_hook();
+    // Output of threads the harness does not know (a plain std::thread) must
+    // not land between the report's lines.
+    platform::set_uncaptured_stdout_to_stderr(machine_readable);
   }
+  // A test that ends the process or crashes it is named on standard error.
+  platform::install_fatal_reporting();
+  platform::set_run_active(true);
   auto verdict = console::run_tests_console(opts, std::move(tests));
+  platform::set_run_active(false);
+  platform::set_uncaptured_stdout_to_stderr(false);
   // Back to the default hook, also discarding any a test body installed.
   (void)platform::take_hook();
   if (!verdict) {
@@ -124,7 +137,9 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
 
 void test_main(const std::vector<std::string>& args, std::vector<model::TestDescAndFn> tests,
                std::optional<cli::HarnessOptions> options) {
-  test_main_with_exit_callback(args, std::move(tests), options, [] {});
+  // A panic on this thread (a malformed environment value, say) is reported
+  // and ends the process with 101, as for test_main_static.
+  platform::run_main([&] { test_main_with_exit_callback(args, std::move(tests), options, [] {}); });
 }
 
 void test_main_static(int argc, char** argv, StaticTests tests) {

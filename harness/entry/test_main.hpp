@@ -27,6 +27,12 @@ void test_main_static_abort(int argc, char** argv, StaticTests tests);
 
 // The common entry: parses the arguments, then prints the help text, lists
 // or runs. Given HarnessOptions replace those of the command line.
+// What an embedder (a main that builds tests at run time) may rely on: it
+// returns only after the help text, a listing or a run without failures;
+// every other end (an option error, an output error, a failed test, or a
+// panic on the calling thread, which is reported on standard error first)
+// ends the process with status 101 without running static destructors. A
+// test that calls exit() or crashes the process is named on standard error.
 void test_main(const std::vector<std::string>& args, std::vector<model::TestDescAndFn> tests,
                std::optional<cli::HarnessOptions> options = std::nullopt);
 

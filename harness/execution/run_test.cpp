@@ -1,5 +1,7 @@
 #include "harness/execution/run_test.hpp"
 
+#include <cxxabi.h>
+
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -7,6 +9,7 @@
 #include "harness/bench/benchmark.hpp"
 #include "harness/formatters/output_formatter.hpp"
 #include "harness/platform/capture.hpp"
+#include "harness/platform/fatal_report.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/process.hpp"
 
@@ -42,12 +45,28 @@ struct WorkerTask {
 
   void run() && {
     const bool report_time = time_opts.has_value();
-    if (mode == RunMode::InProcess) {
-      run_test_in_process(id, std::move(desc), nocapture, report_time, std::move(runnable), std::move(sender),
-                          std::move(time_opts));
-    } else {
-      spawn_test_subprocess(id, std::move(desc), nocapture, report_time, std::move(sender), std::move(time_opts),
-                            bench_benchmarks);
+    // Every test sends exactly one completion, or the run loop waits for
+    // ever: when the harness's own work for it fails (out of memory, say),
+    // these copies report the failure instead.
+    CompletionSender fallback_sender = sender;
+    model::TestDesc fallback_desc = desc;
+    try {
+      if (mode == RunMode::InProcess) {
+        run_test_in_process(id, std::move(desc), nocapture, report_time, std::move(runnable), std::move(sender),
+                            std::move(time_opts));
+      } else {
+        spawn_test_subprocess(id, std::move(desc), nocapture, report_time, std::move(sender),
+                              std::move(time_opts), bench_benchmarks);
+      }
+    } catch (abi::__forced_unwind&) {
+      throw;  // thread cancellation must finish unwinding
+    } catch (...) {
+      const support::PanicPayload payload = platform::current_exception_payload();
+      std::string why = "the harness could not finish running this test: " +
+                        (payload.is_text() ? payload.text() : "exception of type " + payload.type_name());
+      fallback_sender.send(model::CompletedTest{id, std::move(fallback_desc),
+                                                model::TestResult::failed_with_message(std::move(why)),
+                                                std::nullopt, {}});
     }
   }
 };
@@ -118,19 +137,27 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
   if (!nocapture) platform::set_output_capture(sink);
   const auto start = start_clock(report_time);
   std::optional<support::PanicPayload> failure;
-  auto panic = platform::catch_panic([&] {
-    if (auto outcome = runnable.run(); !outcome) failure = support::PanicPayload::text(std::move(outcome).error());
-  });
+  std::optional<support::PanicPayload> panic;
+  {
+    // Named if the test crashes the process or ends it.
+    const platform::RunningTestMark mark(desc.name.as_slice());
+    const platform::AltSignalStack signal_stack;
+    panic = platform::catch_panic([&] {
+      if (auto outcome = runnable.run(); !outcome) failure = support::PanicPayload::text(std::move(outcome).error());
+    });
+  }
   if (panic) failure = std::move(panic);
   const auto exec_time = elapsed_since(start);
   platform::set_output_capture(nullptr);
+  // A test may have replaced the streams (sync_with_stdio(false), rdbuf).
+  platform::repair_stream_dispatch();
 
-  auto result = model::calc_result(desc, failure, time_opts, exec_time);
-  std::string captured;
+  std::string captured = sink->close();
   {
     std::lock_guard lock(sink->mutex);
-    captured = sink->bytes;
+    if (!failure && sink->thread_panic) failure = support::PanicPayload::text(std::move(*sink->thread_panic));
   }
+  auto result = model::calc_result(desc, failure, time_opts, exec_time);
   // After an early stop nobody receives any more; the completion is dropped.
   sender.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(captured)});
 }
@@ -144,6 +171,12 @@ void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocaptur
 
   const auto start = start_clock(report_time);
   auto child = platform::run_child(program, env, !nocapture);
+  if (!child && child.error().kind == support::IoErrorKind::OutOfMemory) {
+    std::string why = "failed to collect the output of the child process: " + child.error().display();
+    sender.send(model::CompletedTest{id, std::move(desc), model::TestResult::failed_with_message(std::move(why)),
+                                     std::nullopt, {}});
+    return;
+  }
   if (!child) {
     std::string output = "Failed to spawn " + program + " as child for test: " + child.error().debug();
     sender.send(model::CompletedTest{id, std::move(desc), model::TestResult::failed(), std::nullopt, std::move(output)});

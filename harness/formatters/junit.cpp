@@ -101,14 +101,12 @@ std::string system_out(std::string_view output) {
 std::string str_to_cdata(std::string_view text) {
   // Each step works on the result of the one before, in this order: the
   // line-feed step creates the empty sections the last step drops.
-  std::string cdata = replace_all(text, "]]>", "]]]]><![CDATA[>");
+  std::string cdata = replace_all(xml_chars(text), "]]>", "]]]]><![CDATA[>");
   cdata = replace_all(cdata, "<?", "<]]><![CDATA[?");
   cdata = replace_all(cdata, "\n", "]]>&#xA;<![CDATA[");
   cdata = replace_all(cdata, "<![CDATA[]]>", "");
   return "<![CDATA[" + cdata + "]]>";
 }
-
-std::string xml_attribute_value(std::string_view text) { return replace_all(text, "\n", "&#xA;"); }
 
 JunitClassName parse_class_name(const model::TestDesc& desc) {
   const std::string_view name = desc.name.as_slice();

@@ -11,6 +11,7 @@
 
 #include "harness/formatters/output_formatter.hpp"
 #include "harness/formatters/output_location.hpp"
+#include "harness/formatters/xml_text.hpp"
 #include "harness/model/time.hpp"
 
 namespace harness::formatters {
@@ -22,15 +23,12 @@ struct JunitClassName {
   bool operator==(const JunitClassName&) const = default;
 };
 
-// The text as CDATA without any line feed: "]]>" and "<?" are split across
-// two sections, each line feed becomes "&#xA;" between sections, empty
-// sections are dropped, and the whole is wrapped in "<![CDATA[...]]>".
+// The text as CDATA without any line feed: characters XML cannot carry
+// become U+FFFD (xml_chars), "]]>" and "<?" are split across two sections,
+// each line feed becomes "&#xA;" between sections, empty sections are
+// dropped, and the whole is wrapped in "<![CDATA[...]]>".
 // str_to_cdata("x\ny") == "<![CDATA[x]]>&#xA;<![CDATA[y]]>".
 std::string str_to_cdata(std::string_view text);
-
-// An attribute value as it is, except that each line feed is written as
-// "&#xA;" so that the document stays on one line. Nothing else is escaped.
-std::string xml_attribute_value(std::string_view text);
 
 // Divides the test's plain name by its kind. Unit: split at "::", class =
 // all pieces but the last ("crate" when there is one piece), name = the

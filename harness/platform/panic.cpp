@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 #include "harness/platform/capture.hpp"
+#include "harness/platform/fatal_report.hpp"
 #include "harness/platform/stdio.hpp"
 #include "harness/platform/system.hpp"
 #include "harness/platform/thread.hpp"
@@ -90,7 +92,34 @@ std::string_view message_of(const PanicPayload& payload, std::string& scratch) {
 [[noreturn]] void abort_with(std::string_view why) {
   // The real stream: this thread's capture may never be read again.
   (void)stderr_write_all(why);
+  expect_abort();
   abort_process();
+}
+
+// The report of a panic written without allocating, piece by piece, on the
+// real standard error: for a hook that ran out of memory.
+void report_without_memory(const PanicInfo& info) {
+  std::lock_guard lock(stderr_mutex());
+  const auto put = [](std::string_view text) { (void)stderr_write_all(text); };
+  const auto put_number = [&put](std::uint32_t value) {
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  };
+  put("thread '");
+  put(current_thread_name());
+  put("' panicked");
+  if (info.location) {
+    put(" at ");
+    put(info.location->file);
+    put(":");
+    put_number(info.location->line);
+    put(":");
+    put_number(info.location->column);
+  }
+  put(":\n");
+  put(info.payload.is_text() ? info.payload.text() : info.payload.type_name());
+  put("\n(the panic hook ran out of memory: this report is not in the test's captured output)\n");
 }
 
 thread_local bool terminating = false;
@@ -103,6 +132,7 @@ thread_local bool terminating = false;
   if (!in_flight) {
     const PanicPayload payload = PanicPayload::text("terminate called without an active exception");
     run_hook({payload, std::nullopt, false});
+    expect_abort();
     abort_process();
   }
   const Caught caught = classify(in_flight);
@@ -113,6 +143,7 @@ thread_local bool terminating = false;
   } else {
     run_hook({caught.payload, caught.location, false});
   }
+  expect_abort();
   abort_process();
 }
 
@@ -170,6 +201,9 @@ void run_hook(const PanicInfo& info) {
       (*hook)(info);
     else
       default_hook(info);
+  } catch (const std::bad_alloc&) {
+    // A test that holds on to nearly all memory still fails normally.
+    report_without_memory(info);
   } catch (...) {
     abort_with("the panic hook threw an exception; aborting\n");
   }
@@ -182,13 +216,15 @@ void run_hook(const PanicInfo& info) {
   if (panic_aborts()) {
     const PanicPayload payload = PanicPayload::text(std::move(message));
     run_hook({payload, std::move(location), false});
+    expect_abort();
     abort_process();
   }
   Panic thrown(std::move(message), std::move(location));
   const PanicPayload payload = PanicPayload::text(thrown.message());
   run_hook({payload, thrown.location(), true});
   thrown.mark_reported();
-  throw thrown;
+  // Moved, not copied: copying the message could fail for want of memory.
+  throw std::move(thrown);
 }
 
 void set_panic_aborts(bool aborts) { aborts_on_panic.store(aborts, std::memory_order_relaxed); }
@@ -220,6 +256,7 @@ void install_terminate_handler() {
 }
 
 int run_main(const std::function<void()>& body) {
+  secure_standard_io();
   install_terminate_handler();
   if (catch_panic(body)) exit_process(101);
   return 0;

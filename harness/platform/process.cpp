@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "harness/platform/stdio.hpp"
 
@@ -83,6 +84,17 @@ std::vector<std::string> current_environment() {
   return entries;
 }
 
+// Appends, or returns false when memory runs out (a child that prints
+// without end must not take its parent down).
+bool append_chunk(std::string& buffer, const char* data, std::size_t size) {
+  try {
+    buffer.append(data, size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Reads both pipes to their ends, whichever fills first, so a child that
 // writes much to both never blocks on a full pipe.
 IoResult<void> read_both(Pipe& out, Pipe& err, ChildOutput& result) {
@@ -100,7 +112,12 @@ IoResult<void> read_both(Pipe& out, Pipe& err, ChildOutput& result) {
       if ((fds[i].revents & POLLNVAL) != 0) return support::io_fail_errno(EBADF);
       const ssize_t got = ::read(fds[i].fd, chunk, sizeof chunk);
       if (got > 0) {
-        buffers[i]->append(chunk, static_cast<std::size_t>(got));
+        if (!append_chunk(*buffers[i], chunk, static_cast<std::size_t>(got))) {
+          result.out = {};
+          result.err = {};
+          return support::io_fail(IoError::custom(IoErrorKind::OutOfMemory,
+                                                  "out of memory"));
+        }
       } else if (got == 0) {
         fds[i].fd = -1;  // poll skips negative descriptors
         --open_count;
@@ -214,9 +231,11 @@ std::expected<ChildOutput, support::IoError> run_child(const std::string& progra
     out.write.reset();
     err.write.reset();
     collected = read_both(out, err, result);
-    // On a read error, closing our ends lets the child finish before the wait.
     out.read.reset();
     err.read.reset();
+    // Output that could not be collected leaves a child that may write on
+    // for ever (it may ignore SIGPIPE): it is stopped before the wait.
+    if (!collected) ::kill(pid, SIGKILL);
   }
   auto status = wait_for(pid);
   HARNESS_TRY(collected);

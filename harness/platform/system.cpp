@@ -1,8 +1,11 @@
-// Process exit without static destruction, the processor count, and a
-// thread's processor time.
+// Process exit without static destruction, safe standard descriptors, the
+// processor count, and a thread's processor time.
 #include "harness/platform/system.hpp"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "harness/platform/stdio.hpp"
 
@@ -35,6 +39,33 @@ struct CpuSetFree {
 [[noreturn]] void abort_process() {
   stdout_flush_before_end();
   std::abort();
+}
+
+void secure_standard_io() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+      if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+      // open() takes the lowest free descriptor, which is this one.
+      const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (opened != fd && opened >= 0) ::close(opened);
+    }
+  });
+}
+
+void ignore_broken_pipe_signal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void die_with_parent() {
+  const pid_t parent = ::getppid();
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The parent may have ended before the request took effect; an orphan is
+  // adopted by another process.
+  if (::getppid() != parent || parent == 1) ::_exit(101);
 }
 
 std::size_t available_cpus() {

@@ -130,4 +130,22 @@ std::string sorted_lines(const std::string& text) {
   return joined;
 }
 
+std::map<std::string, std::vector<std::string>> output_sections(const std::string& report, const std::regex& header) {
+  std::map<std::string, std::vector<std::string>> sections;
+  std::string current;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, header)) {
+      current = match[1];
+      sections[current];
+    } else if (line.empty() || line == "successes:") {
+      current.clear();
+    } else if (!current.empty()) {
+      sections[current].push_back(line);
+    }
+  }
+  return sections;
+}
+
 }  // namespace e2e

@@ -2,6 +2,8 @@
 // printed with approved ("golden") files.
 #pragma once
 
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,5 +40,10 @@ std::string compare_with_golden(const std::string& name, const std::string& actu
 std::string sorted_lines(const std::string& text);
 
 std::string read_file(const std::string& path);
+
+// The captured-output sections of a pretty report ("---- <name> stdout ----"
+// and the lines up to the next blank line), by the name that `header`'s
+// first group matches.
+std::map<std::string, std::vector<std::string>> output_sections(const std::string& report, const std::regex& header);
 
 }  // namespace e2e

@@ -269,21 +269,7 @@ class Stress : public testing::TestWithParam<Scheduling> {};
 TEST_P(Stress, CaptureIsExactUnderLoad) {
   const Outcome outcome = e2e::run(fixture("load", {"--show-output"}, scheduling_env(GetParam())));
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  const std::regex header(R"(^---- (load::t\d{3}) stdout ----$)");
-  std::map<std::string, std::vector<std::string>> sections;
-  std::string current;
-  std::istringstream in(outcome.out);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch match;
-    if (std::regex_match(line, match, header)) {
-      current = match[1];
-      sections[current];
-    } else if (line.empty() || line == "successes:") {
-      current.clear();
-    } else if (!current.empty()) {
-      sections[current].push_back(line);
-    }
-  }
+  const auto sections = e2e::output_sections(outcome.out, std::regex(R"(^---- (load::t\d{3}) stdout ----$)"));
   ASSERT_EQ(sections.size(), 500u);
   for (const auto& [name, lines] : sections) {
     ASSERT_EQ(lines.size(), 300u) << name;

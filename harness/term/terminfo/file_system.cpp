@@ -46,9 +46,18 @@ class OsFileSystem final : public FileSystem {
           support::IoError::custom(support::IoErrorKind::InvalidInput, "file name contained an unexpected NUL byte"));
     int fd = -1;
     do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      // Non-blocking: opening a FIFO for reading would wait for a writer.
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return support::io_fail_errno(errno);
+    // Only regular files are read: a FIFO or a device could block or never
+    // end. (A directory is let through: reading it fails at once.)
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
+      ::close(fd);
+      return support::io_fail(
+          support::IoError::custom(support::IoErrorKind::InvalidInput, "not a regular file: " + path));
+    }
     return std::unique_ptr<Reader>(std::make_unique<FdReader>(fd));
   }
 };

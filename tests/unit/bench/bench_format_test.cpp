@@ -16,21 +16,23 @@ TEST(FmtThousandsSep, GroupsTheIntegerPartAndKeepsTwoDecimals) {
   } cases[] = {
       {0, "0.00"},
       {5.25, "5.25"},
-      {999.999, "1000.00"},  // rounding happens after grouping
       {1000, "1,000.00"},
       {1005.25, "1,005.25"},
       {1234567.891, "1,234,567.89"},
       {1000000.5, "1,000,000.50"},
       {1000000000, "1,000,000,000.00"},
       {1002003004.5, "1,002,003,004.50"},
-      // Groups above 10^9 are not split further.
-      {12345678901234.5, "12345,678,901,234.50"},
-      // The integer part saturates at 2^64 - 1.
-      {1e20, "18446744073,000,000,000.00"},
-      // Negative values are never grouped; only their remainder below 1000
-      // is left by the time the decimals are written.
+      // A group that rounds up carries into the groups above it.
+      {999.999, "1,000.00"},
+      {999999.999, "1,000,000.00"},
+      {1000999.999, "1,001,000.00"},
+      {999999999.999, "1,000,000,000.00"},
+      // Values of 10^12 and more are grouped the same way.
+      {1.5e12, "1,500,000,000,000.00"},
+      {12345678901234.5, "12,345,678,901,234.50"},
+      {1e20, "100,000,000,000,000,000,000.00"},
       {-5.25, "-5.25"},
-      {-1234.5, "-234.50"},
+      {-1234.5, "-1,234.50"},
   };
   for (const auto& c : cases) EXPECT_EQ(fmt_thousands_sep(c.n, ','), c.expected) << c.n;
   EXPECT_EQ(fmt_thousands_sep(1234567.891, '_'), "1_234_567.89");
@@ -38,10 +40,8 @@ TEST(FmtThousandsSep, GroupsTheIntegerPartAndKeepsTwoDecimals) {
 
 TEST(FmtThousandsSep, NonFiniteValuesDoNotCrash) {
   EXPECT_EQ(fmt_thousands_sep(std::numeric_limits<double>::quiet_NaN(), ','), "NaN");
-  EXPECT_EQ(fmt_thousands_sep(-std::numeric_limits<double>::infinity(), ','), "NaN");
-  // The top group saturates; the remainder of infinity is not a number.
-  EXPECT_EQ(fmt_thousands_sep(std::numeric_limits<double>::infinity(), ','),
-            "18446744073,000,000,NaN");
+  EXPECT_EQ(fmt_thousands_sep(-std::numeric_limits<double>::infinity(), ','), "-inf");
+  EXPECT_EQ(fmt_thousands_sep(std::numeric_limits<double>::infinity(), ','), "inf");
 }
 
 Summary with_spread(double median, double min, double max) {
@@ -64,7 +64,7 @@ TEST(FmtBenchSamples, BodyThatNeverTimedAnything) {
 
 TEST(FmtBenchSamples, LongMedianIsNeverCut) {
   EXPECT_EQ(fmt_bench_samples(with_spread(1e15, 0, 2.5e6), 18446744073709551615ULL),
-            "1000000,000,000,000.00 ns/iter (+/- 2,500,000.00) = 18446744073709551615 MB/s");
+            "1,000,000,000,000,000.00 ns/iter (+/- 2,500,000.00) = 18446744073709551615 MB/s");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ using testing::bench_test;
 using testing::Recording;
 using testing::unit_test;
 using namespace std::chrono_literals;
+using namespace std::string_view_literals;
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 constexpr const char* kClosing = "<system-out/><system-err/></testsuite></testsuites>\n";
@@ -37,8 +38,8 @@ model::TestDesc test_of_kind(std::string_view name, TestKind kind) {
 
 TEST(StrToCdata, SplitsTerminatorsAndLineFeeds) {
   struct Case {
-    const char* input;
-    const char* expected;
+    std::string_view input;
+    std::string_view expected;
   };
   const Case cases[] = {
       {"", "<![CDATA[]]>"},
@@ -51,6 +52,10 @@ TEST(StrToCdata, SplitsTerminatorsAndLineFeeds) {
       {"<?xml?>", "<![CDATA[<]]><![CDATA[?xml?>]]>"},
       {"]]>\n", "<![CDATA[]]]]><![CDATA[>]]>&#xA;<![CDATA[]]>"},
       {"<b>&amp;</b>", "<![CDATA[<b>&amp;</b>]]>"},
+      // Characters XML cannot carry become U+FFFD; tab and carriage return stay.
+      {"a\0" "b\x1b[31mc\td\re"sv, "<![CDATA[a\uFFFDb\uFFFD[31mc\td\re]]>"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", "<![CDATA[\uFFFD\uFFFD\uFFFD]]>"},
+      {"bad \xff utf-8", "<![CDATA[bad \uFFFD utf-8]]>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -58,10 +63,13 @@ TEST(StrToCdata, SplitsTerminatorsAndLineFeeds) {
   }
 }
 
-TEST(XmlAttributeValue, OnlyLineFeedsAreReplaced) {
+TEST(XmlAttributeValue, EscapesMarkupAndKeepsTheValueOnOneLine) {
   EXPECT_EQ(xml_attribute_value("panic did not contain expected string\n      panic message: \"x\""),
-            "panic did not contain expected string&#xA;      panic message: \"x\"");
-  EXPECT_EQ(xml_attribute_value("a<b & 'c'\r\t"), "a<b & 'c'\r\t");
+            "panic did not contain expected string&#xA;      panic message: &quot;x&quot;");
+  EXPECT_EQ(xml_attribute_value("metavar <x> <y> & 'c'\r\t"),
+            "metavar &lt;x&gt; &lt;y&gt; &amp; 'c'&#xD;&#x9;");
+  EXPECT_EQ(xml_attribute_value("nul\0 esc\x1b bad\xc3("sv), "nul\uFFFD esc\uFFFD bad\uFFFD(");
+  EXPECT_EQ(xml_attribute_value("\xEF\xBF\xBF\xE2\x82\xAC"), "\uFFFD\u20AC");
 }
 
 TEST(ParseClassName, ByKindOfTest) {
@@ -180,7 +188,7 @@ TEST_F(JunitFormatterTest, FailuresWithMessagesAndTimeLimits) {
   EXPECT_EQ(finish(false),
             suite_open(3, 0, 0) +
                 "<testcase classname=\"m\" name=\"panics\" time=\"0\"><failure message=\"panic did not contain "
-                "expected string&#xA;      panic message: \"bang\"\" type=\"assert\"/></testcase>"
+                "expected string&#xA;      panic message: &quot;bang&quot;\" type=\"assert\"/></testcase>"
                 "<testcase classname=\"m\" name=\"message\" time=\"0\"><failure message=\"boom\" type=\"assert\"/>"
                 "<system-out><![CDATA[out]]>&#xA;<![CDATA[]]></system-out></testcase>"
                 "<testcase classname=\"m\" name=\"slow\" time=\"2\"><failure type=\"timeout\"/></testcase>" +

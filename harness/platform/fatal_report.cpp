@@ -1,0 +1,168 @@
+// The running-test table, read from signal handlers, and the handlers.
+#include "harness/platform/fatal_report.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "harness/platform/stdio.hpp"
+
+namespace harness::platform {
+namespace {
+
+constexpr std::size_t kNameMax = 200;
+constexpr std::size_t kSlots = 256;
+
+// One running test. `state` orders the plain fields: 0 free, 1 being
+// written, 2 readable. Only the thread that claimed a slot writes it.
+struct Slot {
+  std::atomic<int> state{0};
+  std::size_t length = 0;
+  char name[kNameMax];
+};
+
+// Process-wide, never freed: read by signal handlers at any moment.
+std::array<Slot, kSlots> slots;
+std::atomic<bool> run_active{false};
+std::atomic<bool> abort_expected{false};
+
+// Async-signal-safe writing of plain text to descriptor 2.
+void say(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool name_less(const Slot& a, const Slot& b) {
+  const int order = std::memcmp(a.name, b.name, a.length < b.length ? a.length : b.length);
+  return order < 0 || (order == 0 && a.length < b.length);
+}
+
+// The running tests in byte order of their names, one a line.
+void say_running_tests() {
+  std::array<const Slot*, kSlots> running{};
+  std::size_t count = 0;
+  for (const Slot& slot : slots) {
+    if (slot.state.load(std::memory_order_acquire) != 2) continue;
+    std::size_t at = count++;
+    for (; at > 0 && name_less(slot, *running[at - 1]); --at) running[at] = running[at - 1];
+    running[at] = &slot;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    say("    ");
+    say(std::string_view(running[i]->name, running[i]->length));
+    say("\n");
+  }
+  if (count == 0) say("    (no test was running)\n");
+}
+
+std::string_view signal_name(int sig) {
+  switch (sig) {
+    case SIGSEGV: return "SIGSEGV (invalid memory reference)";
+    case SIGBUS: return "SIGBUS (bus error)";
+    case SIGFPE: return "SIGFPE (arithmetic error)";
+    case SIGILL: return "SIGILL (illegal instruction)";
+    case SIGABRT: return "SIGABRT (abort)";
+    default: return "a fatal signal";
+  }
+}
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void on_fatal_signal(int sig) {
+  // What standard output holds comes first (a bounded wait for its lock).
+  stdout_flush_before_end();
+  if (run_active.load() && !abort_expected.load()) {
+    say("\nerror: the test run was stopped by signal ");
+    say(signal_name(sig));
+    say(" while these tests were running:\n");
+    say_running_tests();
+    say("note: a crash ends every test of the process; run the tests in child processes "
+        "(harness::entry::main_registered_abort) to contain crashes: a crash then fails only its test\n");
+  }
+  // Ends the process the usual way for this signal.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(sig, &default_action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+  ::raise(sig);
+}
+
+void on_exit_call() {
+  if (!run_active.load()) return;
+  stdout_flush_before_end();
+  say("\nerror: a test ended the process (exit or quick_exit) while these tests were running:\n");
+  say_running_tests();
+  ::_exit(101);
+}
+
+}  // namespace
+
+RunningTestMark::RunningTestMark(std::string_view name) : slot_(-1) {
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    int expected = 0;
+    if (!slots[i].state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) continue;
+    Slot& slot = slots[i];
+    slot.length = name.size() < kNameMax ? name.size() : kNameMax;
+    std::memcpy(slot.name, name.data(), slot.length);
+    slot.state.store(2, std::memory_order_release);
+    slot_ = static_cast<int>(i);
+    return;
+  }
+}
+
+RunningTestMark::~RunningTestMark() {
+  if (slot_ >= 0) slots[static_cast<std::size_t>(slot_)].state.store(0, std::memory_order_release);
+}
+
+AltSignalStack::AltSignalStack() : memory_(nullptr) {
+  // Room for the handler, whatever the processor's signal frame needs.
+  const std::size_t size = 64 * 1024 + static_cast<std::size_t>(MINSIGSTKSZ);
+  memory_ = std::malloc(size);
+  if (memory_ == nullptr) return;
+  stack_t stack{};
+  stack.ss_sp = memory_;
+  stack.ss_size = size;
+  if (::sigaltstack(&stack, nullptr) != 0) {
+    std::free(memory_);
+    memory_ = nullptr;
+  }
+}
+
+AltSignalStack::~AltSignalStack() {
+  if (memory_ == nullptr) return;
+  stack_t disable{};
+  disable.ss_flags = SS_DISABLE;
+  ::sigaltstack(&disable, nullptr);
+  std::free(memory_);
+}
+
+void install_fatal_reporting() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : kFatalSignals) ::sigaction(sig, &action, nullptr);
+    std::atexit(on_exit_call);
+    std::at_quick_exit(on_exit_call);
+  });
+}
+
+void set_run_active(bool active) { run_active.store(active); }
+
+void expect_abort() { abort_expected.store(true); }
+
+}  // namespace harness::platform

@@ -1,0 +1,49 @@
+// Last words of a run that ends early: which tests were running when a test
+// called exit() or quick_exit(), or when the process got a fatal signal.
+#pragma once
+
+#include <string_view>
+
+namespace harness::platform {
+
+// Marks the calling thread as running the named test until destroyed; the
+// mark is read by the fatal-signal handler, so it lives in fixed storage
+// (a name longer than 200 bytes is cut there).
+class RunningTestMark {
+ public:
+  explicit RunningTestMark(std::string_view name);
+  ~RunningTestMark();
+  RunningTestMark(const RunningTestMark&) = delete;
+  RunningTestMark& operator=(const RunningTestMark&) = delete;
+
+ private:
+  int slot_;  // -1 when every slot was taken: the test is then not named
+};
+
+// Gives the calling thread an alternate signal stack while it lives, so that
+// a stack overflow can still be reported.
+class AltSignalStack {
+ public:
+  AltSignalStack();
+  ~AltSignalStack();
+  AltSignalStack(const AltSignalStack&) = delete;
+  AltSignalStack& operator=(const AltSignalStack&) = delete;
+
+ private:
+  void* memory_;
+};
+
+// Installs, once, the handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and
+// SIGABRT and for exit()/quick_exit(). While a run is active:
+// - exit() or quick_exit() names the running tests on standard error and
+//   ends the process with status 101 (never with the status a test chose);
+// - a fatal signal names the signal and the running tests, then ends the
+//   process by that signal.
+void install_fatal_reporting();
+void set_run_active(bool active);
+
+// Called before the harness itself aborts after reporting why: the abort
+// signal then adds nothing.
+void expect_abort();
+
+}  // namespace harness::platform
