@@ -3,10 +3,12 @@
 and doctest, interleaved in one sitting, and prints a Markdown table of
 medians (wall time, CPU time, peak RSS).
 
-Usage: compare.py [--build-dir DIR] [--rounds N] [--only REGEX] [--no-build]
+Usage: compare.py [--build-dir DIR] [--harness-build DIR] [--rounds N]
+                  [--only REGEX] [--no-build]
 
 Builds first (gen_suites.py, then the CMake project beside this file, -O2),
-unless --no-build. Every run gets /dev/null as stdin, stdout and stderr.
+unless --no-build; with --harness-build (e.g. build/dev, which is -O2) the
+suites link that build's harness libraries instead of building them again. Every run gets /dev/null as stdin, stdout and stderr.
 Each round runs every configuration once, in the same order, so a slow
 moment of the machine touches all of them alike.
 """
@@ -88,11 +90,12 @@ def run_once(bin_dir, argv, env):
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
-def build(build_dir):
+def build(build_dir, harness_build):
     src = os.path.join(build_dir, "src")
     subprocess.run([sys.executable, os.path.join(HERE, "gen_suites.py"), src], check=True)
     subprocess.run(["cmake", "-S", HERE, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                    f"-DSUITES_DIR={src}"], check=True, stdout=subprocess.DEVNULL)
+                    f"-DSUITES_DIR={src}", f"-DHARNESS_BUILD_DIR={harness_build}"],
+                   check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "-j", str(os.cpu_count() or 2)], check=True)
 
 
@@ -104,15 +107,22 @@ def fmt_ms(seconds):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", default=os.path.join(HERE, "..", "..", "build", "compare"))
+    parser.add_argument("--harness-build", default="", help="link this build's harness libraries")
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--only", default="", help="regex over row labels")
     parser.add_argument("--no-build", action="store_true")
     args = parser.parse_args()
     build_dir = os.path.abspath(args.build_dir)
     if not args.no_build:
-        build(build_dir)
+        build(build_dir, os.path.abspath(args.harness_build) if args.harness_build else "")
 
-    rows = [r for r in plan() if re.search(args.only, r[0])]
+    rows = []
+    for label, suite, env, cols in plan():
+        if not re.search(args.only, label):
+            continue
+        # A framework whose package is missing was not built: its column stays empty.
+        present = [c for c in cols if os.path.exists(os.path.join(build_dir, c[1][0]))]
+        rows.append((label, suite, env, present))
     samples = {}
     for round_no in range(args.rounds):
         print(f"round {round_no + 1}/{args.rounds}", file=sys.stderr)
