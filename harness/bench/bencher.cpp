@@ -1,14 +1,27 @@
+// Calibrating the batch size and taking the samples behind Bencher::iter.
 #include "harness/bench/bencher.hpp"
 
 #include <algorithm>
+
+#include "harness/platform/system.hpp"
 
 namespace harness::bench {
 
 namespace {
 
 constexpr auto kSampleTarget = std::chrono::milliseconds(1);
-constexpr int kSamples = 50;
+constexpr std::size_t kSamples = 50;
+constexpr std::size_t kMaxAttempts = 500;
 constexpr auto kTimeBudget = std::chrono::seconds(3);
+constexpr double kWinsorPct = 5.0;
+// A sample whose wall time exceeds the thread's own processor time by more
+// than this share lost the processor to another thread meanwhile.
+constexpr double kMaxStolenShare = 0.02;
+
+struct Sample {
+  double ns_per_iter;
+  bool undisturbed;
+};
 
 }  // namespace
 
@@ -23,14 +36,31 @@ Summary Bencher::measure_batches(void* batch, RunBatch run) {
     const auto scale = std::clamp<std::int64_t>(kSampleTarget.count() * 1'000'000 / ns, 2, 100);
     n *= static_cast<std::uint64_t>(scale);
   }
-  std::vector<double> samples;
-  samples.reserve(kSamples);
+  // On a busy machine many samples include time spent waiting for a
+  // processor; those are set aside while enough undisturbed ones come in.
+  // A body that blocks by design is never undisturbed: then all count.
+  std::vector<Sample> taken;
+  taken.reserve(kSamples);
+  std::size_t undisturbed = 0;
   const auto deadline = std::chrono::steady_clock::now() + kTimeBudget;
-  for (int i = 0; i < kSamples; ++i) {
+  while (undisturbed < kSamples && taken.size() < kMaxAttempts) {
+    const auto cpu_before = platform::thread_cpu_time();
     const auto took = run(batch, n);
-    samples.push_back(static_cast<double>(took.count()) / static_cast<double>(n));
-    if (std::chrono::steady_clock::now() > deadline) break;
+    const auto cpu = platform::thread_cpu_time() - cpu_before;
+    const auto stolen = static_cast<double>((took - cpu).count());
+    const bool clean = stolen <= kMaxStolenShare * static_cast<double>(took.count());
+    taken.push_back(Sample{static_cast<double>(took.count()) / static_cast<double>(n), clean});
+    undisturbed += clean ? 1 : 0;
+    if (taken.size() >= kSamples && std::chrono::steady_clock::now() > deadline) break;
   }
+  const bool only_undisturbed = undisturbed >= kSamples / 5;
+  std::vector<double> samples;
+  samples.reserve(taken.size());
+  for (const Sample& sample : taken)
+    if (sample.undisturbed || !only_undisturbed) samples.push_back(sample.ns_per_iter);
+  // A sample that caught an interrupt is clamped to the 5th/95th
+  // percentile, so the reported spread describes the body.
+  winsorize(samples, kWinsorPct);
   return make_summary(samples);
 }
 

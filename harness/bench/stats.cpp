@@ -144,6 +144,15 @@ double iqr(std::span<const double> samples) {
   return q[2] - q[0];
 }
 
+void winsorize(std::span<double> samples, double pct) {
+  if (samples.empty()) return;
+  std::vector<double> sorted(samples.begin(), samples.end());
+  local_sort(sorted);
+  const double low = percentile_of_sorted(sorted, pct);
+  const double high = percentile_of_sorted(sorted, 100.0 - pct);
+  for (double& sample : samples) sample = std::clamp(sample, low, high);
+}
+
 double percentile_of_sorted(std::span<const double> sorted_samples, double pct) {
   if (sorted_samples.empty()) assertion_failed("!sorted_samples.is_empty()");
   const std::size_t n = sorted_samples.size();

@@ -67,6 +67,12 @@ double iqr(std::span<const double> samples);
 // not-a-number pct fails the first).
 double percentile_of_sorted(std::span<const double> sorted_samples, double pct);
 
+// Clamps every sample into the range between the pct-th and the
+// (100 - pct)-th percentile, so that a few outliers (a preemption, an
+// interrupt) cannot stretch min, max or the mean. pct within 0..50; an empty
+// list stays empty.
+void winsorize(std::span<double> samples, double pct);
+
 // Stable sort by the IEEE 754 total order: negative not-a-numbers, -inf,
 // ..., -0.0, +0.0, ..., +inf, positive not-a-numbers.
 void local_sort(std::span<double> samples);

@@ -11,6 +11,7 @@
 #include "harness/platform/capture.hpp"
 #include "harness/platform/env.hpp"
 #include "harness/platform/panic.hpp"
+#include "harness/platform/stdio.hpp"
 #include "harness/platform/system.hpp"
 
 namespace harness::entry {
@@ -23,7 +24,7 @@ namespace {
   // The parent cannot receive a message; it reads the child's stderr.
   if (result.kind == model::TestResult::Kind::FailedWithMessage) platform::write_stderr(result.message + "\n");
   if (result.kind == model::TestResult::Kind::Ok) platform::exit_process(model::kTestResultExitCode);
-  std::abort();
+  platform::abort_process();
 }
 
 const model::TestDescAndFn& find_test(StaticTests tests, std::string_view name) {
@@ -36,6 +37,8 @@ const model::TestDescAndFn& find_test(StaticTests tests, std::string_view name) 
   const model::TestDescAndFn& test = find_test(tests, name);
   const bool bench_benchmarks = platform::env_var("__VREK_TEST_BENCH_BENCHMARKS") == "1";
   const model::TestDesc desc = test.desc;
+  // The test may end this process without warning: every byte goes out at once.
+  platform::set_stdout_line_buffering(false);
   // Any panic, on any thread, ends the test: report it, then judge it.
   platform::set_panic_aborts(true);
   platform::set_hook([desc, previous = platform::take_hook()](const platform::PanicInfo& info) {
@@ -52,7 +55,7 @@ const model::TestDescAndFn& find_test(StaticTests tests, std::string_view name) 
     const auto completed = receiver.recv();
     if (completed && completed->result.kind == model::TestResult::Kind::Bench)
       platform::exit_process(model::kTestResultExitCode);
-    std::abort();
+    platform::abort_process();
   }
   if (fn.is_bench()) fn = std::move(fn).into_bench_as_test();
   execution::RunnableTest runnable(std::move(fn));

@@ -90,7 +90,8 @@ void set_program_path(std::string path) { program_path_storage() = std::move(pat
 const std::string& program_path() { return program_path_storage(); }
 
 std::optional<platform::JoinHandle> run_test(const cli::TestOpts& opts, bool force_ignore, model::TestId id,
-                                             model::TestDescAndFn test, RunMode mode, CompletionSender sender) {
+                                             model::TestDescAndFn test, RunMode mode, CompletionSender sender,
+                                             WorkerPool* pool) {
   if (force_ignore || test.desc.ignore) {
     sender.send(model::CompletedTest{id, std::move(test.desc), model::TestResult::ignored(), std::nullopt, {}});
     return std::nullopt;
@@ -106,6 +107,14 @@ std::optional<platform::JoinHandle> run_test(const cli::TestOpts& opts, bool for
     platform::panic("Cannot run dynamic test fn out-of-process");
 
   std::string thread_name(test.desc.name.as_slice());
+  if (pool != nullptr) {
+    pool->submit(std::move(thread_name),
+                 [task = WorkerTask{id, std::move(test.desc), std::move(runnable_test), std::move(sender),
+                                    opts.time_options, mode, opts.nocapture, opts.bench_benchmarks}]() mutable {
+                   std::move(task).run();
+                 });
+    return std::nullopt;
+  }
   auto slot = std::make_shared<TaskSlot>();
   slot->task.emplace(WorkerTask{id, std::move(test.desc), std::move(runnable_test), std::move(sender),
                                 opts.time_options, mode, opts.nocapture, opts.bench_benchmarks});

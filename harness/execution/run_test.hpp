@@ -8,6 +8,7 @@
 
 #include "harness/cli/options.hpp"
 #include "harness/execution/runnable.hpp"
+#include "harness/execution/worker_pool.hpp"
 #include "harness/model/event.hpp"
 #include "harness/platform/channel.hpp"
 #include "harness/platform/thread.hpp"
@@ -24,9 +25,11 @@ const std::string& program_path();
 
 // Runs one test or benchmark. Exactly one CompletedTest for `id` reaches the
 // sender, before this returns or later from the worker thread, whose handle
-// is returned.
+// is returned. With a pool, a test is queued for the pool's workers instead
+// of getting a thread of its own, and no handle is returned.
 std::optional<platform::JoinHandle> run_test(const cli::TestOpts& opts, bool force_ignore, model::TestId id,
-                                             model::TestDescAndFn test, RunMode mode, CompletionSender sender);
+                                             model::TestDescAndFn test, RunMode mode, CompletionSender sender,
+                                             WorkerPool* pool = nullptr);
 
 // The worker's in-process path.
 void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture, bool report_time,

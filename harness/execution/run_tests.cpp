@@ -31,7 +31,7 @@ class RunLoop {
   support::IoResult<void> run_concurrently(std::size_t concurrency, bool& stopped);
   support::IoResult<void> run_benchmarks();
   std::optional<platform::JoinHandle> start(TestId id, TestDescAndFn test, bool force_ignore) {
-    return run_test(opts_, force_ignore, id, std::move(test), mode_, channel_.first);
+    return run_test(opts_, force_ignore, id, std::move(test), mode_, channel_.first, pool_ ? &*pool_ : nullptr);
   }
   CompletedTest receive() {
     // The loop's own sender keeps the channel open, so this always yields.
@@ -47,6 +47,9 @@ class RunLoop {
   std::vector<std::pair<TestId, TestDescAndFn>> benches_;
   // The loop's own sender (cloned for every test) and the only receiver.
   std::pair<platform::Sender<CompletedTest>, platform::Receiver<CompletedTest>> channel_;
+  // The persistent workers of the reuse mode; declared last so that it stops
+  // first, while the channel still lives.
+  std::optional<WorkerPool> pool_;
 };
 
 support::IoResult<void> RunLoop::run(std::vector<TestDescAndFn> tests) {
@@ -62,6 +65,8 @@ support::IoResult<void> RunLoop::run(std::vector<TestDescAndFn> tests) {
   benches_ = std::move(filtered.benches);
   mode_ = opts_.options.panic_abort && !opts_.force_run_in_process ? RunMode::SpawnChild : RunMode::InProcess;
   force_ignore_ = !opts_.include_tests;
+
+  if (reuse_threads_requested() && !remaining_.empty()) pool_.emplace(concurrency);
 
   bool stopped = false;
   if (concurrency == 1) {

@@ -6,9 +6,13 @@ namespace harness::formatters {
 
 IoResult<void> StdoutOutput::write_all(std::string_view bytes) { return platform::stdout_write_all(bytes); }
 
+IoResult<void> StdoutOutput::flush() { return platform::stdout_flush_for_reader(); }
+
 LockedStdoutOutput::LockedStdoutOutput() : lock_(platform::stdout_mutex()) {}
 
 IoResult<void> LockedStdoutOutput::write_all(std::string_view bytes) { return platform::stdout_write_all(bytes); }
+
+IoResult<void> LockedStdoutOutput::flush() { return platform::stdout_flush_for_reader(); }
 
 OutputLocation OutputLocation::term(std::unique_ptr<term::Terminal> terminal) {
   OutputLocation location;

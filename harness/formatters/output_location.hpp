@@ -26,7 +26,7 @@ class RawOutput {
 class StdoutOutput final : public RawOutput {
  public:
   IoResult<void> write_all(std::string_view bytes) override;
-  IoResult<void> flush() override { return {}; }
+  IoResult<void> flush() override;
 };
 
 // Standard output with its lock held for the object's whole life.
@@ -34,7 +34,7 @@ class LockedStdoutOutput final : public RawOutput {
  public:
   LockedStdoutOutput();
   IoResult<void> write_all(std::string_view bytes) override;
-  IoResult<void> flush() override { return {}; }
+  IoResult<void> flush() override;
 
  private:
   std::unique_lock<std::recursive_mutex> lock_;

@@ -1,8 +1,11 @@
 // An unbounded multi-producer, single-consumer channel: senders never block,
-// the one receiver waits without limit or until a deadline. Sending and
+// the one receiver waits (after a brief spin) without limit or until a
+// deadline. Sending and
 // receiving take constant (amortised) time.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -12,17 +15,21 @@
 #include <optional>
 #include <utility>
 
+#include "harness/platform/thread.hpp"
+
 namespace harness::platform {
 
 namespace channel_detail {
 
 // The queue shared by the senders and the receiver. One mutex guards every
-// field; one condition variable wakes the receiver.
+// field but `queued`, which mirrors queue.size() so the receiver can spin on
+// it without the lock; one condition variable wakes the receiver.
 template <class T>
 struct Shared {
   std::mutex mutex;
   std::condition_variable ready;
   std::deque<T> queue;
+  std::atomic<std::size_t> queued{0};
   std::size_t senders = 1;
   bool receiver_alive = true;
 };
@@ -68,6 +75,7 @@ class Sender {
       std::lock_guard lock(shared_->mutex);
       if (!shared_->receiver_alive) return false;
       shared_->queue.push_back(std::move(value));
+      shared_->queued.fetch_add(1, std::memory_order_release);
     }
     shared_->ready.notify_one();
     return true;
@@ -110,9 +118,10 @@ class Receiver {
   ~Receiver() { release(); }
 
   // Waits for the next value; nothing once every sender is gone and the
-  // queue is empty.
+  // queue is empty. Spins briefly before it blocks.
   std::optional<T> recv() {
     if (!shared_) return std::nullopt;
+    spin_for_value(kSpinBeforeBlock);
     std::unique_lock lock(shared_->mutex);
     shared_->ready.wait(lock, [this] { return !shared_->queue.empty() || shared_->senders == 0; });
     return pop_locked();
@@ -122,6 +131,8 @@ class Receiver {
   // even after the deadline or the last sender's end.
   RecvResult<T> recv_until(std::chrono::steady_clock::time_point deadline) {
     if (!shared_) return {RecvStatus::Disconnected, std::nullopt};
+    spin_for_value(std::min<std::chrono::steady_clock::duration>(kSpinBeforeBlock,
+                                                                deadline - std::chrono::steady_clock::now()));
     std::unique_lock lock(shared_->mutex);
     const bool woke = shared_->ready.wait_until(
         lock, deadline, [this] { return !shared_->queue.empty() || shared_->senders == 0; });
@@ -136,10 +147,20 @@ class Receiver {
   explicit Receiver(std::shared_ptr<channel_detail::Shared<T>> shared)
       : shared_(std::move(shared)) {}
 
+  void spin_for_value(std::chrono::steady_clock::duration budget) {
+    if (budget <= std::chrono::steady_clock::duration::zero()) return;
+    spin_until(
+        [](const void* shared) {
+          return static_cast<const channel_detail::Shared<T>*>(shared)->queued.load(std::memory_order_acquire) > 0;
+        },
+        shared_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(budget));
+  }
+
   std::optional<T> pop_locked() {
     if (shared_->queue.empty()) return std::nullopt;
     std::optional<T> value(std::move(shared_->queue.front()));
     shared_->queue.pop_front();
+    shared_->queued.fetch_sub(1, std::memory_order_relaxed);
     return value;
   }
 
@@ -150,6 +171,7 @@ class Receiver {
       std::lock_guard lock(shared_->mutex);
       shared_->receiver_alive = false;
       dropped.swap(shared_->queue);
+      shared_->queued.store(0, std::memory_order_relaxed);
     }
     // Queued values are destroyed outside the lock: their destructors may
     // send on this or another channel.

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "harness/platform/stdio.hpp"
+
 namespace harness::platform {
 namespace {
 
@@ -75,6 +77,8 @@ std::string_view signal_name(int sig) {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void on_fatal_signal(int sig) {
+  // What standard output holds comes first (a bounded wait for its lock).
+  stdout_flush_before_end();
   if (run_active.load() && !abort_expected.load()) {
     say("\nerror: the test run was stopped by signal ");
     say(signal_name(sig));
@@ -97,6 +101,7 @@ void on_fatal_signal(int sig) {
 
 void on_exit_call() {
   if (!run_active.load()) return;
+  stdout_flush_before_end();
   say("\nerror: a test ended the process (exit or quick_exit) while these tests were running:\n");
   say_running_tests();
   ::_exit(101);

@@ -93,7 +93,7 @@ std::string_view message_of(const PanicPayload& payload, std::string& scratch) {
   // The real stream: this thread's capture may never be read again.
   (void)stderr_write_all(why);
   expect_abort();
-  std::abort();
+  abort_process();
 }
 
 // The report of a panic written without allocating, piece by piece, on the
@@ -133,7 +133,7 @@ thread_local bool terminating = false;
     const PanicPayload payload = PanicPayload::text("terminate called without an active exception");
     run_hook({payload, std::nullopt, false});
     expect_abort();
-    std::abort();
+    abort_process();
   }
   const Caught caught = classify(in_flight);
   if (caught.reported) {
@@ -144,7 +144,7 @@ thread_local bool terminating = false;
     run_hook({caught.payload, caught.location, false});
   }
   expect_abort();
-  std::abort();
+  abort_process();
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ void run_hook(const PanicInfo& info) {
     const PanicPayload payload = PanicPayload::text(std::move(message));
     run_hook({payload, std::move(location), false});
     expect_abort();
-    std::abort();
+    abort_process();
   }
   Panic thrown(std::move(message), std::move(location));
   const PanicPayload payload = PanicPayload::text(thrown.message());

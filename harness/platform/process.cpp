@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <new>
 
+#include "harness/platform/stdio.hpp"
+
 extern char** environ;
 
 namespace harness::platform {
@@ -211,6 +213,9 @@ std::expected<ChildOutput, support::IoError> run_child(const std::string& progra
     posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), STDERR_FILENO);
   }
+
+  // A child sharing our standard output writes after what we have printed.
+  if (!collect_output) stdout_flush_before_end();
 
   // posix_spawnp reports a failed exec as its result, so a missing program
   // is an error here rather than a child that exits with 127.

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace harness::platform {
 
@@ -32,12 +35,90 @@ support::IoResult<void> write_all_fd(int fd, std::string_view bytes) {
   return {};
 }
 
+namespace {
+
+constexpr std::size_t kFlushAbove = 64 * 1024;
+
+std::atomic<bool> line_buffering{true};
+
+// The pending bytes of standard output; guarded by stdout_mutex(). Leaked,
+// like the lock: detached threads may still write during exit.
+std::string& stdout_pending() {
+  static auto* pending = new std::string;
+  return *pending;
+}
+
+// Writes `count` pending bytes (all of them on an error). Lock held.
+support::IoResult<void> write_pending(std::size_t count) {
+  std::string& pending = stdout_pending();
+  auto written = write_all_fd(STDOUT_FILENO, std::string_view(pending).substr(0, count));
+  pending.erase(0, written ? count : pending.size());
+  return written;
+}
+
+void flush_at_exit() { stdout_flush_before_end(); }
+
+}  // namespace
+
 support::IoResult<void> stdout_write_all(std::string_view bytes) {
+  static const bool registered = std::atexit(flush_at_exit) == 0;
+  (void)registered;
+  if (bytes.empty()) return {};
   std::lock_guard lock(stdout_mutex());
-  return write_all_fd(STDOUT_FILENO, bytes);
+  std::string& pending = stdout_pending();
+  if (!line_buffering.load(std::memory_order_relaxed)) {
+    if (!pending.empty()) HARNESS_TRY(write_pending(pending.size()));
+    return write_all_fd(STDOUT_FILENO, bytes);
+  }
+  // A whole line or more with nothing pending goes out as it is.
+  const std::size_t line_end = bytes.rfind('\n');
+  if (pending.empty() && line_end == bytes.size() - 1) return write_all_fd(STDOUT_FILENO, bytes);
+  pending.append(bytes);
+  if (pending.size() > kFlushAbove) return write_pending(pending.size());
+  if (line_end == std::string_view::npos) return {};
+  return write_pending(pending.size() - (bytes.size() - 1 - line_end));
+}
+
+void set_stdout_line_buffering(bool on) {
+  line_buffering.store(on, std::memory_order_relaxed);
+  if (!on) (void)stdout_flush();
+}
+
+support::IoResult<void> stdout_flush() {
+  std::lock_guard lock(stdout_mutex());
+  if (stdout_pending().empty()) return {};
+  return write_pending(stdout_pending().size());
+}
+
+support::IoResult<void> stdout_flush_for_reader() {
+  static const bool terminal = stdout_is_terminal();
+  if (!terminal) return {};
+  return stdout_flush();
+}
+
+void stdout_flush_before_end() noexcept {
+  // The lock's holder may be a thread that never lets go (a panic hook
+  // holding it until the abort): then the pending bytes are given up.
+  std::recursive_mutex& mutex = stdout_mutex();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    if (mutex.try_lock()) {
+      if (!stdout_pending().empty()) (void)write_pending(stdout_pending().size());
+      mutex.unlock();
+      return;
+    }
+    ::usleep(100);
+  }
 }
 
 support::IoResult<void> stderr_write_all(std::string_view bytes) {
+  {
+    std::recursive_mutex& out = stdout_mutex();
+    // Not waited for: the lock order is standard error first.
+    if (out.try_lock()) {
+      if (!stdout_pending().empty()) (void)write_pending(stdout_pending().size());
+      out.unlock();
+    }
+  }
   std::lock_guard lock(stderr_mutex());
   return write_all_fd(STDERR_FILENO, bytes);
 }

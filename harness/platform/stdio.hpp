@@ -19,8 +19,29 @@ std::recursive_mutex& stderr_mutex();
 // with the OS error, or with a WriteZero error when a write accepts nothing.
 support::IoResult<void> write_all_fd(int fd, std::string_view bytes);
 
-// write_all_fd on descriptor 1 or 2 while holding that stream's lock.
+// Standard output is line-buffered: stdout_write_all adds the bytes to one
+// process-wide buffer (guarded by stdout_mutex()) and writes the buffer out
+// through its last line feed, or all of it past 64 KiB. Bytes keep their
+// order; a failed write drops what was pending and returns the error.
 support::IoResult<void> stdout_write_all(std::string_view bytes);
+// Turns the line buffer off (false) or on (true, the default); turning it
+// off writes out what is pending. Off for a process whose tests may end it
+// abruptly (_exit, a crash) and whose every byte must still arrive.
+void set_stdout_line_buffering(bool on);
+
+// Writes out every pending byte of standard output, a partial line too.
+support::IoResult<void> stdout_flush();
+// For a person watching: flushes a partial line when standard output is a
+// terminal; elsewhere the line waits for its end (readers of a pipe or file
+// see the same lines either way).
+support::IoResult<void> stdout_flush_for_reader();
+// Before the process may end (exit, abort) or a child may write to the same
+// descriptor: flushes standard output, waiting at most a moment for its
+// lock. Never fails.
+void stdout_flush_before_end() noexcept;
+
+// Writes standard error at once, under its lock, after flushing what
+// standard output holds, so the two streams keep their relative order.
 support::IoResult<void> stderr_write_all(std::string_view bytes);
 
 // Whether standard output (descriptor 1) is a terminal.

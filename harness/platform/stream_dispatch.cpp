@@ -10,6 +10,7 @@
 #include <string>
 
 #include "harness/platform/capture.hpp"
+#include "harness/platform/stdio.hpp"
 
 namespace harness::platform {
 namespace {
@@ -40,7 +41,11 @@ class DispatchBuf final : public std::streambuf {
     return dispatch(target_, std::string_view(&byte, 1)) ? ch : traits_type::eof();
   }
 
-  int sync() override { return 0; }
+  // A flush of the stream also writes out what standard output buffers.
+  int sync() override {
+    if (target_ == Target::Out && !current_output_capture()) return stdout_flush() ? 0 : -1;
+    return 0;
+  }
 
  private:
   const Target target_;

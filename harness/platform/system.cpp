@@ -1,5 +1,5 @@
-// Process exit without static destruction, safe standard descriptors, and
-// the processor count.
+// Process exit without static destruction, safe standard descriptors, the
+// processor count, and a thread's processor time.
 #include "harness/platform/system.hpp"
 
 #include <fcntl.h>
@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+
+#include "harness/platform/stdio.hpp"
 
 namespace harness::platform {
 namespace {
@@ -27,8 +31,14 @@ struct CpuSetFree {
 }  // namespace
 
 [[noreturn]] void exit_process(int status) {
+  stdout_flush_before_end();
   std::fflush(nullptr);
   ::_exit(status);
+}
+
+[[noreturn]] void abort_process() {
+  stdout_flush_before_end();
+  std::abort();
 }
 
 void secure_standard_io() {
@@ -70,6 +80,12 @@ std::size_t available_cpus() {
     if (errno != EINVAL) return 0;
   }
   return 0;
+}
+
+std::chrono::nanoseconds thread_cpu_time() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::chrono::nanoseconds::zero();
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 }  // namespace harness::platform

@@ -1,4 +1,5 @@
-// Thread start and join on pthreads, thread names, and the thread-start hook.
+// Thread start and join on pthreads, thread names, the thread-start hook,
+// and spinning before blocking.
 #include "harness/platform/thread.hpp"
 
 #include <unistd.h>
@@ -79,6 +80,22 @@ std::string_view current_thread_name() {
   // The main thread's id is the process id, also in a forked child.
   if (::gettid() == ::getpid()) return "main";
   return "<unnamed>";
+}
+
+ThreadNameScope::ThreadNameScope(const std::string& name) : previous_(std::exchange(own_name, &name)) {}
+
+ThreadNameScope::~ThreadNameScope() { own_name = previous_; }
+
+bool spin_until(bool (*ready)(const void* context), const void* context, std::chrono::nanoseconds budget) {
+  const auto deadline = std::chrono::steady_clock::now() + budget;
+  for (unsigned round = 1;; ++round) {
+    if (ready(context)) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    // The clock costs more than a check: read it now and then.
+    if (round % 32 == 0 && std::chrono::steady_clock::now() >= deadline) return ready(context);
+  }
 }
 
 std::string kernel_thread_name(std::string_view name) {

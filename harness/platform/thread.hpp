@@ -1,9 +1,11 @@
 // Named threads with join handles that report panics, the process-wide
-// thread-start hook, and the wrapper test bodies use to start threads.
+// thread-start hook, the wrapper test bodies use to start threads, and
+// spinning briefly before blocking.
 #pragma once
 
 #include <pthread.h>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -30,6 +32,30 @@ std::function<void()> run_thread_start_hook();
 // The calling thread's name: the name given to spawn_named, "main" on the
 // process's main thread, "<unnamed>" otherwise.
 std::string_view current_thread_name();
+
+// Gives the calling thread another name for panic reports while it lives
+// (the kernel's name is left alone); the previous name comes back at its end.
+// `name` must outlive the scope. For threads that run many jobs in turn.
+class ThreadNameScope {
+ public:
+  explicit ThreadNameScope(const std::string& name);
+  ~ThreadNameScope();
+  ThreadNameScope(const ThreadNameScope&) = delete;
+  ThreadNameScope& operator=(const ThreadNameScope&) = delete;
+
+ private:
+  const std::string* previous_;
+};
+
+// How long a waiter spins before it blocks: waking a blocked thread costs
+// tens of microseconds on virtual machines, more than most hand-offs take.
+inline constexpr std::chrono::microseconds kSpinBeforeBlock{20};
+
+// Spins until `ready(context)` holds or `budget` has passed; returns whether
+// it holds. It never yields: on a busy machine a yield can cost a whole
+// time slice, far more than blocking.
+bool spin_until(bool (*ready)(const void* context), const void* context,
+                std::chrono::nanoseconds budget = kSpinBeforeBlock);
 
 // Written by the thread before it ends, read only after the join.
 struct ThreadOutcome {

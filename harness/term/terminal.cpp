@@ -10,12 +10,12 @@
 namespace harness::term {
 namespace {
 
-// Stateless; the standard-output lock lives in platform::stdout_write_all.
+// Stateless; the standard-output lock and buffer live in platform/stdio.
 class StdoutSink final : public OutputSink {
  public:
   support::IoResult<void> write_all(std::string_view bytes) override { return platform::stdout_write_all(bytes); }
-  // Writes go straight to the descriptor; nothing is held back.
-  support::IoResult<void> flush() override { return {}; }
+  // A partial line shows at once only on a terminal (see platform/stdio).
+  support::IoResult<void> flush() override { return platform::stdout_flush_for_reader(); }
 };
 
 }  // namespace

@@ -123,10 +123,21 @@ const GoldenCase kGoldenCases[] = {
      101},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, Golden, testing::ValuesIn(kGoldenCases),
-                         [](const testing::TestParamInfo<GoldenCase>& info) {
-                           return info.param.golden + "_" + std::to_string(info.index);
-                         });
+std::string golden_case_name(const testing::TestParamInfo<GoldenCase>& info) {
+  return info.param.golden + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, Golden, testing::ValuesIn(kGoldenCases), golden_case_name);
+
+// Every scenario again with persistent workers (HARNESS_REUSE_THREADS=1):
+// the approved outputs hold for both modes.
+std::vector<GoldenCase> with_reused_threads() {
+  std::vector<GoldenCase> cases(std::begin(kGoldenCases), std::end(kGoldenCases));
+  for (auto& c : cases) c.invocation.env.push_back("HARNESS_REUSE_THREADS=1");
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReusedThreads, Golden, testing::ValuesIn(with_reused_threads()), golden_case_name);
 
 // One-line errors: the exact text on standard error and status 101.
 struct ErrorCase {
@@ -243,10 +254,26 @@ TEST(Fixtures, ListingLogFileNamesKindAndTest) {
   EXPECT_EQ(e2e::read_file(log), "benchmark zeta::bench_as_test\nbenchmark zeta::bench_panics\n");
 }
 
+// How a stress run schedules its tests: worker count and thread reuse.
+struct Scheduling {
+  std::string threads;
+  bool reuse;
+};
+
+void PrintTo(const Scheduling& s, std::ostream* os) { *os << s.threads << (s.reuse ? " reused" : " fresh"); }
+
+std::vector<std::string> scheduling_env(const Scheduling& s) {
+  std::vector<std::string> env{"VREK_TEST_THREADS=" + s.threads};
+  if (s.reuse) env.push_back("HARNESS_REUSE_THREADS=1");
+  return env;
+}
+
+class Stress : public testing::TestWithParam<Scheduling> {};
+
 // 500 tests print concurrently from their own threads and from threads
 // they start; every capture must hold exactly its own 300 lines.
-TEST(Fixtures, CaptureIsExactUnderLoad) {
-  const Outcome outcome = e2e::run(fixture("load", {"--show-output"}));
+TEST_P(Stress, CaptureIsExactUnderLoad) {
+  const Outcome outcome = e2e::run(fixture("load", {"--show-output"}, scheduling_env(GetParam())));
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const auto sections = e2e::output_sections(outcome.out, std::regex(R"(^---- (load::t\d{3}) stdout ----$)"));
   ASSERT_EQ(sections.size(), 500u);
@@ -260,12 +287,24 @@ TEST(Fixtures, CaptureIsExactUnderLoad) {
   }
 }
 
+const Scheduling kSchedulings[] = {{"1", false}, {"2", false}, {"7", false},
+                                   {"1", true},  {"2", true},  {"7", true}};
+
+INSTANTIATE_TEST_SUITE_P(Workers, Stress, testing::ValuesIn(kSchedulings),
+                         [](const testing::TestParamInfo<Scheduling>& info) {
+                           return "threads_" + info.param.threads + (info.param.reuse ? "_reused" : "_fresh");
+                         });
+
 TEST(Fixtures, AHundredThousandTestsRunToCompletion) {
-  const Outcome outcome = e2e::run(fixture("many", {"-q"}));
-  ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(e2e::normalise(outcome.out)
-                .find("test result: ok. 100000 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; finished in {time}"),
-            std::string::npos);
+  for (const bool reuse : {false, true}) {
+    const Outcome outcome = e2e::run(fixture("many", {"-q"}, scheduling_env({"2", reuse})));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(e2e::normalise(outcome.out)
+                  .find("test result: ok. 100000 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
+                        "finished in {time}"),
+              std::string::npos)
+        << reuse;
+  }
 }
 
 // What the system's own terminfo tools say a capability expands to.

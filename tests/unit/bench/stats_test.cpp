@@ -126,6 +126,23 @@ void expect_assertion(const std::function<void()>& fn, const std::string& text) 
       testing::ExitedWithCode(101), pattern);
 }
 
+TEST(Winsorize, ClampsOutliersToThePercentilesAndKeepsOrder) {
+  // Twenty samples: one preempted outlier at the end, one too fast at the start.
+  std::vector<double> s{0.0, 10, 10, 10, 10, 10, 10, 10, 10, 10, 11, 11, 11, 11, 11, 11, 11, 11, 11, 500};
+  winsorize(s, 5.0);
+  EXPECT_NEAR(s.front(), 9.5, 1e-9);   // the 5th percentile, between 0 and 10
+  EXPECT_NEAR(s.back(), 35.45, 1e-9);  // the 95th percentile, between 11 and 500
+  EXPECT_EQ(s[1], 10);
+  EXPECT_EQ(s[18], 11);
+
+  std::vector<double> none;
+  winsorize(none, 5.0);
+  EXPECT_TRUE(none.empty());
+  std::vector<double> same{3, 3, 3};
+  winsorize(same, 5.0);
+  EXPECT_EQ(same, (std::vector<double>{3, 3, 3}));
+}
+
 TEST(StatsDeathTest, PreconditionsStopWithTheirAssertionText) {
   const std::vector<double> none;
   const std::vector<double> two{1, 2};

@@ -14,6 +14,7 @@
 
 #include "../scoped_env.hpp"
 #include "harness/platform/panic.hpp"
+#include "harness/platform/stdio.hpp"
 
 namespace harness::testing {
 
@@ -25,6 +26,7 @@ class FdCapture {
  public:
   explicit FdCapture(int fd) : fd_(fd), file_(std::tmpfile()), saved_(::dup(fd)) {
     std::fflush(nullptr);
+    (void)platform::stdout_flush();
     ::dup2(::fileno(file_), fd_);
   }
   FdCapture(const FdCapture&) = delete;
@@ -46,6 +48,7 @@ class FdCapture {
  private:
   void restore() {
     if (saved_ < 0) return;
+    (void)platform::stdout_flush();  // what standard output still buffers
     ::dup2(saved_, fd_);
     ::close(saved_);
     saved_ = -1;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "harness/platform/stdio.hpp"
+
 namespace harness::platform::testing {
 
 // Redirects `fd` into a pipe until finish(), which restores it and returns
@@ -14,6 +16,7 @@ namespace harness::platform::testing {
 class FdRedirect {
  public:
   explicit FdRedirect(int fd) : fd_(fd) {
+    (void)stdout_flush();
     saved_ = ::dup(fd_);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
@@ -28,6 +31,7 @@ class FdRedirect {
   std::string finish() {
     std::string got;
     if (saved_ < 0) return got;
+    (void)stdout_flush();  // what standard output still buffers
     ::dup2(saved_, fd_);
     ::close(saved_);
     saved_ = -1;

@@ -1,0 +1,63 @@
+// Persistent worker threads for the reuse mode: each takes the next job from
+// one queue and runs it under the job's thread name.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "harness/platform/thread.hpp"
+
+namespace harness::execution {
+
+// Whether HARNESS_REUSE_THREADS asks for persistent workers (any value but
+// "0" or empty).
+bool reuse_threads_requested();
+
+class WorkerPool {
+ public:
+  using Job = std::move_only_function<void()>;
+
+  // Starts `workers` threads (at least one). Stops the harness with "failed
+  // to spawn thread to run test: ..." when none can be started.
+  explicit WorkerPool(std::size_t workers);
+  // Stops the workers. Waits for them when none is running a job; otherwise
+  // (an early stop) abandons them: each ends after its current job.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Queues `job`; the worker that takes it carries `name` while it runs.
+  // A job must not panic (it is a test's whole task, which catches panics).
+  void submit(std::string name, Job job);
+
+ private:
+  struct Entry {
+    std::string name;
+    Job job;
+  };
+  // Shared by the pool and its workers (which may outlive it when
+  // abandoned); `mutex` guards every field but `queued`, which mirrors
+  // queue.size() for spinning without the lock.
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Entry> queue;
+    std::atomic<std::size_t> queued{0};
+    std::size_t busy = 0;
+    bool stopping = false;
+  };
+
+  static void work(const std::shared_ptr<Shared>& shared);
+
+  std::shared_ptr<Shared> shared_;
+  std::vector<platform::JoinHandle> workers_;
+};
+
+}  // namespace harness::execution

@@ -1,0 +1,144 @@
+// The reuse mode: the pool runs each job once under the job's name on its
+// few threads, and the run loop keeps its event order and fail-fast with it.
+#include "harness/execution/worker_pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/execution/run_tests.hpp"
+#include "harness/platform/panic.hpp"
+#include "tests/unit/execution/event_log.hpp"
+#include "tests/unit/scoped_env.hpp"
+
+namespace harness::execution {
+namespace {
+
+using testing::EventLog;
+using testing::Gate;
+using testing::make_test;
+using testing::opts_with_threads;
+using Lines = std::vector<std::string>;
+
+TEST(ReuseThreadsRequested, AnyValueButZeroOrEmptyTurnsItOn) {
+  struct Case {
+    std::optional<std::string> value;
+    bool on;
+  };
+  for (const Case& c : {Case{std::nullopt, false}, Case{"", false}, Case{"0", false}, Case{"1", true},
+                        Case{"yes", true}}) {
+    harness::testing::ScopedEnv env;
+    env.set("HARNESS_REUSE_THREADS", c.value);
+    EXPECT_EQ(reuse_threads_requested(), c.on) << c.value.value_or("(unset)");
+  }
+}
+
+// What the jobs saw; `mutex` guards both lists.
+struct Seen {
+  std::mutex mutex;
+  std::vector<std::string> names;
+  std::set<std::thread::id> threads;
+};
+
+TEST(WorkerPool, RunsEveryJobOnceUnderItsNameOnItsOwnThreads) {
+  constexpr int kJobs = 200;
+  auto seen = std::make_shared<Seen>();
+  auto all_done = std::make_shared<Gate>();
+  {
+    WorkerPool pool(2);
+    for (int i = 0; i < kJobs; ++i) {
+      pool.submit("job " + std::to_string(i), [seen, all_done] {
+        std::lock_guard lock(seen->mutex);
+        seen->names.emplace_back(platform::current_thread_name());
+        seen->threads.insert(std::this_thread::get_id());
+        if (seen->names.size() == kJobs) all_done->open();
+      });
+    }
+    ASSERT_TRUE(all_done->wait());
+  }
+  std::lock_guard lock(seen->mutex);
+  std::set<std::string> unique(seen->names.begin(), seen->names.end());
+  EXPECT_EQ(unique.size(), static_cast<std::size_t>(kJobs)) << "every job ran once, under its own name";
+  EXPECT_TRUE(unique.contains("job 0"));
+  EXPECT_TRUE(unique.contains("job 199"));
+  EXPECT_LE(seen->threads.size(), 2u);
+  EXPECT_FALSE(seen->threads.contains(std::this_thread::get_id()));
+}
+
+TEST(WorkerPool, AJobThatPanicsLeavesTheWorkerServing) {
+  auto ran = std::make_shared<std::atomic<int>>(0);
+  auto done = std::make_shared<Gate>();
+  {
+    WorkerPool pool(1);
+    pool.submit("bad", [] { platform::panic("job failed"); });
+    pool.submit("good", [ran, done] {
+      ++*ran;
+      done->open();
+    });
+    EXPECT_TRUE(done->wait());
+  }
+  EXPECT_EQ(*ran, 1);
+}
+
+class ReusedThreads : public ::testing::Test {
+ protected:
+  harness::testing::ScopedEnv env_;
+  void SetUp() override { env_.set("HARNESS_REUSE_THREADS", "1"); }
+};
+
+TEST_F(ReusedThreads, EventsKeepTheirOrderAndTestsShareTheWorkers) {
+  for (std::size_t workers : {1, 3}) {
+    auto seen = std::make_shared<Seen>();
+    std::vector<model::TestDescAndFn> tests;
+    for (int i = 0; i < 12; ++i) {
+      tests.push_back(make_test("t" + std::to_string(i), model::TestFn::dynamic_test([seen]() -> model::TestOutcome {
+        std::lock_guard lock(seen->mutex);
+        seen->names.emplace_back(platform::current_thread_name());
+        seen->threads.insert(std::this_thread::get_id());
+        return {};
+      })));
+    }
+    EventLog log;
+    ASSERT_TRUE(run_tests(opts_with_threads(workers), std::move(tests), log.callback()));
+    ASSERT_EQ(log.results.size(), 12u);
+    if (workers == 1) {
+      EXPECT_EQ(log.lines[2], "start t0");
+      EXPECT_EQ(log.lines[3], "result t0 ok");
+    }
+    std::lock_guard lock(seen->mutex);
+    EXPECT_LE(seen->threads.size(), workers);
+    EXPECT_FALSE(seen->threads.contains(std::this_thread::get_id()));
+    std::set<std::string> names(seen->names.begin(), seen->names.end());
+    EXPECT_EQ(names.size(), 12u) << "each test ran under its own name";
+    EXPECT_TRUE(names.contains("t0"));
+  }
+}
+
+TEST_F(ReusedThreads, FailFastAbandonsRunningTests) {
+  auto gate = std::make_shared<Gate>();
+  const auto blocked = [gate]() -> model::TestOutcome {
+    gate->wait();
+    return {};
+  };
+  std::vector<model::TestDescAndFn> tests;
+  tests.push_back(make_test("bad", testing::failing()));
+  tests.push_back(make_test("busy1", model::TestFn::dynamic_test(blocked)));
+  tests.push_back(make_test("busy2", model::TestFn::dynamic_test(blocked)));
+  tests.push_back(make_test("late", testing::passing()));
+  cli::TestOpts opts = opts_with_threads(3);
+  opts.fail_fast = true;
+  EventLog log;
+  EXPECT_TRUE(run_tests(opts, std::move(tests), log.callback()));
+  gate->open();
+  EXPECT_EQ(log.lines, (Lines{"filtered 0", "run 4", "start bad", "start busy1", "start busy2", "result bad failed"}));
+}
+
+}  // namespace
+}  // namespace harness::execution
