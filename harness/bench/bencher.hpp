@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -26,7 +25,7 @@ inline T black_box(T value) {
 
 class Bencher {
  public:
-  explicit Bencher(BenchMode mode) : mode(mode) {}
+  explicit Bencher(BenchMode run_mode) : mode(run_mode) {}
 
   // Times `inner`: in Auto mode repeatedly, leaving a summary of
   // nanoseconds-per-iteration samples in `summary`; in Single mode once,
@@ -66,14 +65,5 @@ class Bencher {
   // Calibrates a batch size, then summarises samples of batches.
   static Summary measure_batches(void* batch, RunBatch run);
 };
-
-// What running a body under a driver gives: the summary it left (if any),
-// or the body's failure text.
-template <class Body>
-std::expected<std::optional<Summary>, std::string> bench_body(Bencher& bencher, Body& body) {
-  auto outcome = body(bencher);
-  if (!outcome) return std::unexpected(std::move(outcome).error());
-  return bencher.summary;
-}
 
 }  // namespace harness::bench

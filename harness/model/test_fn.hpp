@@ -17,8 +17,31 @@ namespace harness::model {
 // What a body returns: success, or failure carrying a message.
 using TestOutcome = std::expected<void, std::string>;
 
-using StaticTestFn = TestOutcome (*)();
-using StaticBenchFn = TestOutcome (*)(bench::Bencher&);
+// A body known before main: a plain function, or a function called with a
+// context that lives as long as the program (one body shared by several
+// registered cases). Compares equal when both parts match.
+template <class... Args>
+class StaticFn {
+ public:
+  using Plain = TestOutcome (*)(Args...);
+  using WithContext = TestOutcome (*)(const void* context, Args...);
+
+  StaticFn(Plain fn) : plain_(fn) {}  // NOLINT: implicit, so plain functions register as before
+  StaticFn(WithContext fn, const void* context) : with_context_(fn), context_(context) {}
+
+  TestOutcome operator()(Args... args) const {
+    return plain_ != nullptr ? plain_(args...) : with_context_(context_, args...);
+  }
+  bool operator==(const StaticFn&) const = default;
+
+ private:
+  Plain plain_ = nullptr;
+  WithContext with_context_ = nullptr;
+  const void* context_ = nullptr;
+};
+
+using StaticTestFn = StaticFn<>;
+using StaticBenchFn = StaticFn<bench::Bencher&>;
 // Called at most once.
 using DynamicTestFn = std::move_only_function<TestOutcome()>;
 // May be called many times.
