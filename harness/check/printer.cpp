@@ -2,9 +2,13 @@
 // fallback, kept out of the header so test files compile quickly.
 #include "harness/check/printer.hpp"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+
+#include "harness/check/decompose.hpp"
 
 namespace harness::check::detail {
 
@@ -70,6 +74,22 @@ void append_streamed(std::string& out, void (*write)(std::ostream&, const void*)
   std::ostringstream stream;
   write(stream, value);
   out += stream.str();
+}
+
+void append_string_hint(std::string& out, std::string_view left, std::string_view right) {
+  // Short strings are compared at a glance.
+  constexpr std::size_t kLong = 20;
+  constexpr std::size_t kExcerpt = 12;
+  if (left == right || std::max(left.size(), right.size()) < kLong) return;
+  const auto [l, r] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+  const auto at = static_cast<std::size_t>(l - left.begin());
+  out += "\n  first difference at byte ";
+  append_unsigned(out, at);
+  out += ": ";
+  append_quoted(out, left.substr(at, kExcerpt));
+  out += " vs ";
+  append_quoted(out, right.substr(at, kExcerpt));
+  static_cast<void>(r);
 }
 
 }  // namespace harness::check::detail

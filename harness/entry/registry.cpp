@@ -127,10 +127,36 @@ void detail::register_case(std::string name, TestBody body, std::source_location
   Registration(keep(std::move(name)), {}, model::TestFn::static_test({&run_plain, wrap(body, nullptr, where)}), where);
 }
 
+namespace {
+
+// Type names as written in code: std::string, std::vector<int>.
+std::string readable_type_name(std::string name) {
+  const auto replace_all = [&name](std::string_view from, std::string_view to) {
+    for (auto at = name.find(from); at != std::string::npos; at = name.find(from, at + to.size()))
+      name.replace(at, from.size(), to);
+  };
+  replace_all("std::__cxx11::", "std::");
+  replace_all("std::basic_string<char, std::char_traits<char>, std::allocator<char> >", "std::string");
+  replace_all("std::basic_string_view<char, std::char_traits<char> >", "std::string_view");
+  // Default allocator arguments: ", std::allocator<...> " up to its closing bracket.
+  for (auto at = name.find(", std::allocator<"); at != std::string::npos; at = name.find(", std::allocator<", at)) {
+    std::size_t end = at + 17;
+    for (int depth = 1; end < name.size() && depth > 0; ++end) {
+      if (name[end] == '<') ++depth;
+      if (name[end] == '>') --depth;
+    }
+    if (end < name.size() && name[end] == ' ') ++end;
+    name.erase(at, end - at);
+  }
+  return name;
+}
+
+}  // namespace
+
 std::string detail::type_name(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  if (status == 0 && name) return name.get();
+  if (status == 0 && name) return readable_type_name(name.get());
   return type.name();
 }
 

@@ -121,6 +121,22 @@ const GoldenCase kGoldenCases[] = {
     {"failfast_serial", fixture("failfast", {"--test-threads", "1", "-Zunstable-options", "--fail-fast", "b::", "c::"},
                                 unstable()),
      101},
+    // Checks: decomposed values, mixed signs, commas, tolerances, printing,
+    // notes, exception checks and the end-of-test list of failures.
+    {"checks_serial", fixture("checks", {"--test-threads", "1"}), 101},
+    {"checks_serial", fixture("checks", {"--test-threads", "4"}), 101, true},
+    // Fixtures, nested sections, tables of cases and type lists, several
+    // registrations on one line, outcome bodies and escaped exceptions.
+    {"structure_serial", fixture("structure", {"--test-threads", "1"}), 101},
+    {"structure_serial", fixture("structure", {"--test-threads", "4"}), 101, true},
+    {"structure_fixture_output", fixture("structure", {"--test-threads=1", "--show-output", "fixture::"}), 101},
+    {"structure_list", fixture("structure", {"--list"}), 0},
+    {"structure_exact_case", fixture("structure", {"--exact", "cases::square::three", "types::zero<int>"}), 101},
+    {"structure_junit", fixture("structure", {"--test-threads=1", "-Zunstable-options", "--format=junit", "cases::"},
+                                 unstable()),
+     101},
+    // The user guide's examples, all passing.
+    {"guide_serial", fixture("guide", {"--test-threads", "1"}), 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Golden, testing::ValuesIn(kGoldenCases),
