@@ -4,7 +4,7 @@
 // through untouched.
 #pragma once
 
-#include <source_location>
+#include "harness/support/source_place.hpp"
 #include <string>
 
 #include "harness/check/decompose.hpp"
@@ -20,7 +20,7 @@
 #endif
 
 #define HARNESS_SITE_(TEXT) \
-  ::harness::check::detail::Site { TEXT, std::source_location::current() }
+  ::harness::check::detail::Site { TEXT, ::harness::support::SourcePlace::current() }
 
 #define HARNESS_DECOMPOSED_(SEVERITY, EXPECTED, MACRO, ...)                                                  \
   do {                                                                                                       \

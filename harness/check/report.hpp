@@ -4,7 +4,7 @@
 // Compiles as C++20.
 #pragma once
 
-#include <source_location>
+#include "harness/support/source_place.hpp"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,7 +16,7 @@ enum class Severity { Check, Require };
 // Where a check stands and how it was written, e.g. "HARNESS_CHECK(a == b)".
 struct Site {
   const char* expression;
-  std::source_location where;
+  support::SourcePlace where;
 };
 
 // Reports a failed check; `detail` holds its lines after the first, without

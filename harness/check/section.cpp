@@ -67,7 +67,7 @@ std::string SectionRuns::path() const {
   return text;
 }
 
-Section::Section(const char* name, std::source_location where) {
+Section::Section(const char* name, support::SourcePlace where) {
   if (active == nullptr) {
     entered_ = true;
     unmanaged_path.push_back(name);

@@ -3,7 +3,7 @@
 // unvisited path. Compiles as C++20.
 #pragma once
 
-#include <source_location>
+#include "harness/support/source_place.hpp"
 #include <string>
 
 #include "harness/support/unique_name.hpp"
@@ -14,7 +14,7 @@ namespace harness::check::detail {
 // registered test's body (nothing re-runs it) every section is entered.
 class Section {
  public:
-  Section(const char* name, std::source_location where = std::source_location::current());
+  Section(const char* name, support::SourcePlace where = support::SourcePlace::current());
   ~Section();
   Section(const Section&) = delete;
   Section& operator=(const Section&) = delete;

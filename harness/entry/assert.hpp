@@ -3,7 +3,7 @@
 // Integers of mixed signedness compare by value.
 #pragma once
 
-#include <source_location>
+#include "harness/support/source_place.hpp"
 #include <string>
 #include <string_view>
 
@@ -15,7 +15,7 @@ namespace harness::entry::detail {
 
 template <class A, class B>
 [[noreturn]] void comparison_failed(std::string_view op, std::string_view left_expr, std::string_view right_expr,
-                                    const A& left, const B& right, std::source_location where) {
+                                    const A& left, const B& right, support::SourcePlace where) {
   platform::panic("assertion failed: " + std::string(left_expr) + " " + std::string(op) + " " +
                       std::string(right_expr) + "\n  left: " + check::to_text(left) +
                       "\n right: " + check::to_text(right),
@@ -35,7 +35,7 @@ template <class A, class B>
     const auto& harness_right_ = (RIGHT);                                                      \
     if (!::harness::check::detail::HOW(harness_left_, harness_right_))                         \
       ::harness::entry::detail::comparison_failed(#OP, #LEFT, #RIGHT, harness_left_, harness_right_, \
-                                                  std::source_location::current());            \
+                                                  ::harness::support::SourcePlace::current());            \
   } while (0)
 
 #define HARNESS_ASSERT_EQ(LEFT, RIGHT) HARNESS_ASSERT_CMP_(LEFT, ==, equal, RIGHT)

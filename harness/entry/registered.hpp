@@ -2,7 +2,7 @@
 // and the registration of a ready-made record.
 #pragma once
 
-#include <source_location>
+#include "harness/support/source_place.hpp"
 #include <span>
 #include <string_view>
 
@@ -16,7 +16,7 @@ namespace harness::entry {
 class Registration {
  public:
   Registration(std::string_view name, TestAttrs attrs, model::TestFn fn,
-               std::source_location where = std::source_location::current());
+               support::SourcePlace where = support::SourcePlace::current());
 };
 
 // The registered records in ascending byte order of their names (equal

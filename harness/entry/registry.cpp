@@ -25,7 +25,7 @@ std::vector<const model::TestDescAndFn*>& registry() {
   return *records;
 }
 
-platform::PanicLocation location_of(const std::source_location& where) {
+platform::PanicLocation location_of(const support::SourcePlace& where) {
   return {where.file_name(), where.line(), where.column()};
 }
 
@@ -38,7 +38,7 @@ struct Wrapped {
 };
 
 template <class Body>
-const Wrapped<Body>* wrap(Body body, const void* context, const std::source_location& where) {
+const Wrapped<Body>* wrap(Body body, const void* context, const support::SourcePlace& where) {
   return new Wrapped<Body>{body, context, location_of(where)};
 }
 
@@ -89,7 +89,7 @@ std::string_view keep(std::string name) { return *new std::string(std::move(name
 
 }  // namespace
 
-Registration::Registration(std::string_view name, TestAttrs attrs, model::TestFn fn, std::source_location where) {
+Registration::Registration(std::string_view name, TestAttrs attrs, model::TestFn fn, support::SourcePlace where) {
   model::TestDesc desc;
   desc.name = model::TestName::static_name(name);
   desc.ignore = attrs.ignore;
@@ -104,26 +104,26 @@ Registration::Registration(std::string_view name, TestAttrs attrs, model::TestFn
   registry().push_back(new model::TestDescAndFn{std::move(desc), std::move(fn)});
 }
 
-detail::Registrar::Registrar(std::string_view name, const TestAttrs& attrs, TestBody body, std::source_location where) {
+detail::Registrar::Registrar(std::string_view name, const TestAttrs& attrs, TestBody body, support::SourcePlace where) {
   Registration(name, attrs, model::TestFn::static_test({&run_plain, wrap(body, nullptr, where)}), where);
 }
 
 detail::Registrar::Registrar(std::string_view name, const TestAttrs& attrs, OutcomeBody body,
-                             std::source_location where) {
+                             support::SourcePlace where) {
   Registration(name, attrs, model::TestFn::static_test({&run_outcome, wrap(body, nullptr, where)}), where);
 }
 
 detail::Registrar::Registrar(std::string_view name, const TestAttrs& attrs, BenchBody body,
-                             std::source_location where) {
+                             support::SourcePlace where) {
   Registration(name, attrs, model::TestFn::static_bench({&run_bench, wrap(body, nullptr, where)}), where);
 }
 
-void detail::register_case(std::string name, CaseBody body, const void* context, std::source_location where) {
+void detail::register_case(std::string name, CaseBody body, const void* context, support::SourcePlace where) {
   Registration(keep(std::move(name)), {}, model::TestFn::static_test({&run_with_context, wrap(body, context, where)}),
                where);
 }
 
-void detail::register_case(std::string name, TestBody body, std::source_location where) {
+void detail::register_case(std::string name, TestBody body, support::SourcePlace where) {
   Registration(keep(std::move(name)), {}, model::TestFn::static_test({&run_plain, wrap(body, nullptr, where)}), where);
 }
 

@@ -3,7 +3,7 @@
 // records themselves are built in the library.
 #pragma once
 
-#include <source_location>
+#include "harness/support/source_place.hpp"
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,17 +51,17 @@ using CaseBody = void (*)(const void* context);
 class Registrar {
  public:
   Registrar(std::string_view name, const TestAttrs& attrs, TestBody body,
-            std::source_location where = std::source_location::current());
+            support::SourcePlace where = support::SourcePlace::current());
   Registrar(std::string_view name, const TestAttrs& attrs, OutcomeBody body,
-            std::source_location where = std::source_location::current());
+            support::SourcePlace where = support::SourcePlace::current());
   Registrar(std::string_view name, const TestAttrs& attrs, BenchBody body,
-            std::source_location where = std::source_location::current());
+            support::SourcePlace where = support::SourcePlace::current());
 };
 
 // A generated case (a table row, a type): its name is copied; body(context)
 // runs it, with context living as long as the program.
-void register_case(std::string name, CaseBody body, const void* context, std::source_location where);
-void register_case(std::string name, TestBody body, std::source_location where);
+void register_case(std::string name, CaseBody body, const void* context, support::SourcePlace where);
+void register_case(std::string name, TestBody body, support::SourcePlace where);
 
 // The demangled name of a type, as typed test names show it.
 std::string type_name(const std::type_info& type);
@@ -96,7 +96,7 @@ void run_row(const void* context) {
 struct CasesRegistrar {
   template <class Table>
   CasesRegistrar(std::string_view name, const Table& table, CaseBody body,
-                 std::source_location where = std::source_location::current()) {
+                 support::SourcePlace where = support::SourcePlace::current()) {
     for (const auto& row : table) register_case(case_name(name, row), body, &row, where);
   }
 };
@@ -105,7 +105,7 @@ struct CasesRegistrar {
 template <class... Types>
 struct TypesRegistrar {
   template <class Maker>
-  TypesRegistrar(std::string_view name, Maker make, std::source_location where = std::source_location::current()) {
+  TypesRegistrar(std::string_view name, Maker make, support::SourcePlace where = support::SourcePlace::current()) {
     (register_case(std::string(name) + "<" + type_name(typeid(Types)) + ">", make.template operator()<Types>(),
                    where),
      ...);

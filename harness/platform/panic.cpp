@@ -176,7 +176,7 @@ void run_hook(const PanicInfo& info) {
   running_hook = false;
 }
 
-[[noreturn]] void panic(std::string message, std::source_location where) {
+[[noreturn]] void panic(std::string message, support::SourcePlace where) {
   panic_with(PanicPayload::text(std::move(message)), PanicLocation{where.file_name(), where.line(), where.column()});
 }
 

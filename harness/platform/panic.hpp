@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <source_location>
+#include "harness/support/source_place.hpp"
 #include <string>
 
 #include "harness/support/panic_payload.hpp"
@@ -69,7 +69,7 @@ class Panic {
 // Runs the hook, then throws Panic. When bodies abort on panic
 // (set_panic_aborts), runs the hook with can_unwind false and aborts.
 [[noreturn]] void panic(std::string message,
-                        std::source_location where = std::source_location::current());
+                        support::SourcePlace where = support::SourcePlace::current());
 
 // panic() with any payload and an explicit location: how a test body's
 // escaped exception is reported where the test was defined.

@@ -322,4 +322,27 @@ TEST(Colour, WithoutTermNothingButPlainText) {
   }
 }
 
+// The user guide in the README shows only code that CI compiles and runs:
+// each of its C++ blocks appears verbatim in the guide fixture.
+TEST(Guide, ReadmeQuotesTheGuideFixture) {
+  const std::string readme = e2e::read_file(std::string(E2E_SOURCE_DIR) + "/README.md");
+  const std::string guide = e2e::read_file(std::string(E2E_SOURCE_DIR) + "/tests/e2e/fixtures/guide.cpp");
+  const auto start = readme.find("## Writing tests");
+  ASSERT_NE(start, std::string::npos);
+  const auto end = readme.find("\n## ", start);
+  const std::string section = readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  int blocks = 0;
+  const std::string open = "```cpp\n";
+  for (auto at = section.find(open); at != std::string::npos; at = section.find(open, at)) {
+    at += open.size();
+    const auto close = section.find("```", at);
+    ASSERT_NE(close, std::string::npos);
+    const std::string code = section.substr(at, close - at);
+    EXPECT_NE(guide.find(code), std::string::npos) << "not in guide.cpp:\n" << code;
+    ++blocks;
+    at = close + 3;
+  }
+  EXPECT_GE(blocks, 12);
+}
+
 }  // namespace
