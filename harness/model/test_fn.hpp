@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -26,7 +27,10 @@ class StaticFn {
   using Plain = TestOutcome (*)(Args...);
   using WithContext = TestOutcome (*)(const void* context, Args...);
 
-  StaticFn(Plain fn) : plain_(fn) {}  // NOLINT: implicit, so plain functions register as before
+  // Implicit, so plain functions and captureless lambdas convert as before.
+  template <class F>
+    requires std::is_convertible_v<F, Plain>
+  StaticFn(F fn) : plain_(fn) {}  // NOLINT
   StaticFn(WithContext fn, const void* context) : with_context_(fn), context_(context) {}
 
   TestOutcome operator()(Args... args) const {
