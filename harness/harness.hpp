@@ -1,7 +1,8 @@
 // Everything a test file needs: registration macros, checks and assertions,
-// value printing, sections, the benchmark driver, panic() and start_thread.
-// Compiles as C++20, warning-free under -Wall -Wextra -Wpedantic -Wshadow
-// -Wconversion -Wsign-conversion.
+// value printing, sections, the benchmark driver and panic(). Compiles as
+// C++20, warning-free under -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+// -Wsign-conversion, and kept light: tests that start threads include
+// harness/platform/start_thread.hpp, which brings <thread>.
 #pragma once
 
 #include "harness/bench/bencher.hpp"
@@ -13,5 +14,4 @@
 #include "harness/entry/assert.hpp"
 #include "harness/entry/outcome.hpp"
 #include "harness/entry/registry.hpp"
-#include "harness/platform/panic.hpp"
-#include "harness/platform/start_thread.hpp"
+#include "harness/platform/panic_call.hpp"

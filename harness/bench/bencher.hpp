@@ -2,7 +2,6 @@
 // running a body: measured, or once as a test.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "harness/bench/stats.hpp"
+#include "harness/bench/summary.hpp"
 
 namespace harness::bench {
 
@@ -44,9 +43,7 @@ class Bencher {
       return;
     }
     summary = measure([&](std::uint64_t n) {
-      const auto start = std::chrono::steady_clock::now();
       for (std::uint64_t i = 0; i < n; ++i) once();
-      return std::chrono::steady_clock::now() - start;
     });
   }
 
@@ -55,14 +52,13 @@ class Bencher {
   std::uint64_t bytes = 0;  // bytes processed by one iteration, for throughput
 
  private:
-  using RunBatch = std::chrono::nanoseconds (*)(void*, std::uint64_t);
+  // Runs n iterations; the library times it, keeping <chrono> out of test files.
+  using RunBatch = void (*)(void*, std::uint64_t);
   template <class Batch>
   static Summary measure(Batch&& batch) {
-    return measure_batches(&batch, [](void* self, std::uint64_t n) {
-      return std::chrono::duration_cast<std::chrono::nanoseconds>((*static_cast<Batch*>(self))(n));
-    });
+    return measure_batches(&batch, [](void* self, std::uint64_t n) { (*static_cast<Batch*>(self))(n); });
   }
-  // Calibrates a batch size, then summarises samples of batches.
+  // Calibrates a batch size, then summarises timed samples of batches.
   static Summary measure_batches(void* batch, RunBatch run);
 };
 

@@ -1,6 +1,6 @@
 // The check macros. HARNESS_CHECK* failures are recorded and the test fails
 // at its end, listing them all; HARNESS_REQUIRE* failures end the test at
-// once. Both show the operands' values and lets the harness's own panics
+// once. Both show the operands' values and let the harness's own panics
 // through untouched.
 #pragma once
 

@@ -9,7 +9,7 @@
 
 #include "harness/check/compare.hpp"
 #include "harness/check/printer.hpp"
-#include "harness/platform/panic.hpp"
+#include "harness/platform/panic_call.hpp"
 
 namespace harness::entry::detail {
 

@@ -9,6 +9,7 @@
 #include "harness/support/source_place.hpp"
 #include <string>
 
+#include "harness/platform/panic_call.hpp"
 #include "harness/support/panic_payload.hpp"
 
 namespace harness::platform {
@@ -66,10 +67,6 @@ class Panic {
   bool reported_ = false;
 };
 
-// Runs the hook, then throws Panic. When bodies abort on panic
-// (set_panic_aborts), runs the hook with can_unwind false and aborts.
-[[noreturn]] void panic(std::string message,
-                        support::SourcePlace where = support::SourcePlace::current());
 
 // panic() with any payload and an explicit location: how a test body's
 // escaped exception is reported where the test was defined.
