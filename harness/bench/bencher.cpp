@@ -2,7 +2,10 @@
 #include "harness/bench/bencher.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
+#include "harness/bench/stats.hpp"
 #include "harness/platform/system.hpp"
 
 namespace harness::bench {
@@ -23,6 +26,12 @@ struct Sample {
   bool undisturbed;
 };
 
+std::chrono::nanoseconds timed(void* batch, void (*run)(void*, std::uint64_t), std::uint64_t n) {
+  const auto start = std::chrono::steady_clock::now();
+  run(batch, n);
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+}
+
 }  // namespace
 
 Summary Bencher::measure_batches(void* batch, RunBatch run) {
@@ -30,7 +39,7 @@ Summary Bencher::measure_batches(void* batch, RunBatch run) {
   // resolution does not dominate a sample.
   std::uint64_t n = 1;
   for (;;) {
-    const auto took = run(batch, n);
+    const auto took = timed(batch, run, n);
     if (took >= kSampleTarget || n >= (std::uint64_t{1} << 40)) break;
     const auto ns = std::max<std::int64_t>(took.count(), 1);
     const auto scale = std::clamp<std::int64_t>(kSampleTarget.count() * 1'000'000 / ns, 2, 100);
@@ -45,7 +54,7 @@ Summary Bencher::measure_batches(void* batch, RunBatch run) {
   const auto deadline = std::chrono::steady_clock::now() + kTimeBudget;
   while (undisturbed < kSamples && taken.size() < kMaxAttempts) {
     const auto cpu_before = platform::thread_cpu_time();
-    const auto took = run(batch, n);
+    const auto took = timed(batch, run, n);
     const auto cpu = platform::thread_cpu_time() - cpu_before;
     const auto stolen = static_cast<double>((took - cpu).count());
     const bool clean = stolen <= kMaxStolenShare * static_cast<double>(took.count());

@@ -2,16 +2,14 @@
 // running a body: measured, or once as a test.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "harness/bench/stats.hpp"
+#include "harness/bench/summary.hpp"
 
 namespace harness::bench {
 
@@ -26,7 +24,7 @@ inline T black_box(T value) {
 
 class Bencher {
  public:
-  explicit Bencher(BenchMode mode) : mode(mode) {}
+  explicit Bencher(BenchMode run_mode) : mode(run_mode) {}
 
   // Times `inner`: in Auto mode repeatedly, leaving a summary of
   // nanoseconds-per-iteration samples in `summary`; in Single mode once,
@@ -45,9 +43,7 @@ class Bencher {
       return;
     }
     summary = measure([&](std::uint64_t n) {
-      const auto start = std::chrono::steady_clock::now();
       for (std::uint64_t i = 0; i < n; ++i) once();
-      return std::chrono::steady_clock::now() - start;
     });
   }
 
@@ -56,24 +52,14 @@ class Bencher {
   std::uint64_t bytes = 0;  // bytes processed by one iteration, for throughput
 
  private:
-  using RunBatch = std::chrono::nanoseconds (*)(void*, std::uint64_t);
+  // Runs n iterations; the library times it, keeping <chrono> out of test files.
+  using RunBatch = void (*)(void*, std::uint64_t);
   template <class Batch>
   static Summary measure(Batch&& batch) {
-    return measure_batches(&batch, [](void* self, std::uint64_t n) {
-      return std::chrono::duration_cast<std::chrono::nanoseconds>((*static_cast<Batch*>(self))(n));
-    });
+    return measure_batches(&batch, [](void* self, std::uint64_t n) { (*static_cast<Batch*>(self))(n); });
   }
-  // Calibrates a batch size, then summarises samples of batches.
+  // Calibrates a batch size, then summarises timed samples of batches.
   static Summary measure_batches(void* batch, RunBatch run);
 };
-
-// What running a body under a driver gives: the summary it left (if any),
-// or the body's failure text.
-template <class Body>
-std::expected<std::optional<Summary>, std::string> bench_body(Bencher& bencher, Body& body) {
-  auto outcome = body(bencher);
-  if (!outcome) return std::unexpected(std::move(outcome).error());
-  return bencher.summary;
-}
 
 }  // namespace harness::bench

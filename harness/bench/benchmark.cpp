@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "harness/bench/bench_format.hpp"
+#include "harness/bench/stats.hpp"
 #include "harness/platform/capture.hpp"
 #include "harness/platform/panic.hpp"
 

@@ -2,6 +2,8 @@
 // once as an ordinary test.
 #pragma once
 
+#include <expected>
+#include <optional>
 #include <string>
 
 #include "harness/bench/bencher.hpp"
@@ -12,6 +14,15 @@
 namespace harness::bench {
 
 using CompletionSender = platform::Sender<model::CompletedTest>;
+
+// What running a body under a driver gives: the summary it left (if any),
+// or the body's failure text.
+template <class Body>
+std::expected<std::optional<Summary>, std::string> bench_body(Bencher& bencher, Body& body) {
+  auto outcome = body(bencher);
+  if (!outcome) return std::unexpected(std::move(outcome).error());
+  return bencher.summary;
+}
 
 // Measures the body on the calling thread with its output captured (unless
 // `nocapture`), and sends the benchmark's one completion.

@@ -5,11 +5,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
 
 #include "harness/platform/panic.hpp"
+#include "harness/support/source_place.hpp"
 
 namespace harness::bench {
 
@@ -18,7 +18,7 @@ namespace {
 // A broken precondition is a panic: on the main thread it ends the program
 // with the text on standard error and status 101.
 [[noreturn]] void assertion_failed(const char* text,
-                                   std::source_location where = std::source_location::current()) {
+                                   support::SourcePlace where = support::SourcePlace::current()) {
   platform::panic(std::string("assertion failed: ") + text, where);
 }
 

@@ -1,29 +1,12 @@
-// Statistics over benchmark samples: the Summary value and the operations
-// behind each of its fields, over a list of doubles.
+// Statistics over benchmark samples: the operations behind each field of a
+// Summary, over a list of doubles.
 #pragma once
 
-#include <array>
 #include <span>
 
+#include "harness/bench/summary.hpp"
+
 namespace harness::bench {
-
-// Twelve statistics of one sample list. A plain value, freely copied.
-struct Summary {
-  double sum = 0;
-  double min = 0;
-  double max = 0;
-  double mean = 0;
-  double median = 0;
-  double var = 0;
-  double std_dev = 0;
-  double std_dev_pct = 0;
-  double median_abs_dev = 0;
-  double median_abs_dev_pct = 0;
-  std::array<double, 3> quartiles{};  // first quartile, median, third quartile
-  double iqr = 0;
-
-  bool operator==(const Summary&) const = default;
-};
 
 // Every field computed from the same samples with the operation of the same
 // name. Stops with "assertion failed: !self.is_empty()" when there are none.

@@ -1,48 +1,24 @@
-// Assertions for test bodies: a failed assertion panics with a message that
-// names the expression and, for comparisons, both values.
+// The original assertions for test bodies: a failed assertion panics with a
+// message that names the expression and, for comparisons, both values.
+// Integers of mixed signedness compare by value.
 #pragma once
 
-#include <concepts>
-#include <ostream>
-#include <sstream>
+#include "harness/support/source_place.hpp"
 #include <string>
 #include <string_view>
-#include <type_traits>
 
-#include "harness/platform/panic.hpp"
+#include "harness/check/compare.hpp"
+#include "harness/check/printer.hpp"
+#include "harness/platform/panic_call.hpp"
 
 namespace harness::entry::detail {
 
-template <class T>
-concept Streamable = requires(std::ostream& os, const T& value) { os << value; };
-
-// The value as text for a failure message.
-template <class T>
-std::string show(const T& value) {
-  if constexpr (std::same_as<T, bool>) {
-    return value ? "true" : "false";
-  } else if constexpr (std::convertible_to<const T&, std::string_view>) {
-    // A null C string would crash the string_view constructor.
-    if constexpr (std::is_pointer_v<T>) {
-      if (value == nullptr) return "nullptr";
-    }
-    std::string text = "\"";
-    text += std::string_view(value);
-    return text + "\"";
-  } else if constexpr (Streamable<T>) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-  } else {
-    return "<value>";
-  }
-}
-
 template <class A, class B>
 [[noreturn]] void comparison_failed(std::string_view op, std::string_view left_expr, std::string_view right_expr,
-                                    const A& left, const B& right, std::source_location where) {
+                                    const A& left, const B& right, support::SourcePlace where) {
   platform::panic("assertion failed: " + std::string(left_expr) + " " + std::string(op) + " " +
-                      std::string(right_expr) + "\n  left: " + show(left) + "\n right: " + show(right),
+                      std::string(right_expr) + "\n  left: " + check::to_text(left) +
+                      "\n right: " + check::to_text(right),
                   where);
 }
 
@@ -53,16 +29,16 @@ template <class A, class B>
     if (!(COND)) ::harness::platform::panic("assertion failed: " #COND);                       \
   } while (0)
 
-#define HARNESS_ASSERT_CMP_(LEFT, OP, RIGHT)                                                   \
+#define HARNESS_ASSERT_CMP_(LEFT, OP, HOW, RIGHT)                                              \
   do {                                                                                         \
     const auto& harness_left_ = (LEFT);                                                        \
     const auto& harness_right_ = (RIGHT);                                                      \
-    if (!(harness_left_ OP harness_right_))                                                    \
+    if (!::harness::check::detail::HOW(harness_left_, harness_right_))                         \
       ::harness::entry::detail::comparison_failed(#OP, #LEFT, #RIGHT, harness_left_, harness_right_, \
-                                                  std::source_location::current());            \
+                                                  ::harness::support::SourcePlace::current());            \
   } while (0)
 
-#define HARNESS_ASSERT_EQ(LEFT, RIGHT) HARNESS_ASSERT_CMP_(LEFT, ==, RIGHT)
-#define HARNESS_ASSERT_NE(LEFT, RIGHT) HARNESS_ASSERT_CMP_(LEFT, !=, RIGHT)
-#define HARNESS_ASSERT_LT(LEFT, RIGHT) HARNESS_ASSERT_CMP_(LEFT, <, RIGHT)
-#define HARNESS_ASSERT_LE(LEFT, RIGHT) HARNESS_ASSERT_CMP_(LEFT, <=, RIGHT)
+#define HARNESS_ASSERT_EQ(LEFT, RIGHT) HARNESS_ASSERT_CMP_(LEFT, ==, equal, RIGHT)
+#define HARNESS_ASSERT_NE(LEFT, RIGHT) HARNESS_ASSERT_CMP_(LEFT, !=, not_equal, RIGHT)
+#define HARNESS_ASSERT_LT(LEFT, RIGHT) HARNESS_ASSERT_CMP_(LEFT, <, less, RIGHT)
+#define HARNESS_ASSERT_LE(LEFT, RIGHT) HARNESS_ASSERT_CMP_(LEFT, <=, less_equal, RIGHT)

@@ -1,8 +1,17 @@
+// The process-wide registry of static records, and the registration of
+// macro-defined bodies, each run inside the check wrapper.
 #include "harness/entry/registry.hpp"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "harness/bench/bencher.hpp"
+#include "harness/check/test_body.hpp"
+#include "harness/entry/registered.hpp"
 #include "harness/entry/test_main.hpp"
 #include "harness/platform/capture.hpp"
 
@@ -16,9 +25,71 @@ std::vector<const model::TestDescAndFn*>& registry() {
   return *records;
 }
 
+platform::PanicLocation location_of(const support::SourcePlace& where) {
+  return {where.file_name(), where.line(), where.column()};
+}
+
+// What a wrapped body needs at run time; one per registration, never freed.
+template <class Body>
+struct Wrapped {
+  Body body;
+  const void* context;
+  platform::PanicLocation where;
+};
+
+template <class Body>
+const Wrapped<Body>* wrap(Body body, const void* context, const support::SourcePlace& where) {
+  return new Wrapped<Body>{body, context, location_of(where)};
+}
+
+model::TestOutcome run_plain(const void* context) {
+  const auto* wrapped = static_cast<const Wrapped<detail::TestBody>*>(context);
+  check::run_test_body([](const void* c) { static_cast<const Wrapped<detail::TestBody>*>(c)->body(); }, wrapped,
+                       wrapped->where);
+  return {};
+}
+
+model::TestOutcome run_with_context(const void* context) {
+  const auto* wrapped = static_cast<const Wrapped<detail::CaseBody>*>(context);
+  check::run_test_body(wrapped->body, wrapped->context, wrapped->where);
+  return {};
+}
+
+model::TestOutcome run_outcome(const void* context) {
+  struct Run {
+    const Wrapped<detail::OutcomeBody>* wrapped;
+    Outcome outcome;
+  } run{static_cast<const Wrapped<detail::OutcomeBody>*>(context), {}};
+  check::run_test_body(
+      [](const void* c) {
+        auto* self = static_cast<Run*>(const_cast<void*>(c));
+        self->outcome = self->wrapped->body();
+      },
+      &run, run.wrapped->where);
+  if (!run.outcome.failed()) return {};
+  return detail::report_outcome(std::unexpected(run.outcome.text()));
+}
+
+model::TestOutcome run_bench(const void* context, bench::Bencher& bencher) {
+  struct Run {
+    const Wrapped<detail::BenchBody>* wrapped;
+    bench::Bencher* bencher;
+  } run{static_cast<const Wrapped<detail::BenchBody>*>(context), &bencher};
+  check::run_test_body(
+      [](const void* c) {
+        const auto* self = static_cast<const Run*>(c);
+        self->wrapped->body(*self->bencher);
+      },
+      &run, run.wrapped->where);
+  return {};
+}
+
+// Registered names must outlive the registry: generated ones are kept here.
+std::string_view keep(std::string name) { return *new std::string(std::move(name)); }
+
 }  // namespace
 
-Registration::Registration(std::string_view name, TestAttrs attrs, model::TestFn fn, std::source_location where) {
+Registration::Registration(std::string_view name, TestAttrs attrs, model::TestFn fn, support::SourcePlace where) {
   model::TestDesc desc;
   desc.name = model::TestName::static_name(name);
   desc.ignore = attrs.ignore;
@@ -31,6 +102,62 @@ Registration::Registration(std::string_view name, TestAttrs attrs, model::TestFn
   desc.no_run = attrs.no_run;
   desc.test_type = attrs.kind;
   registry().push_back(new model::TestDescAndFn{std::move(desc), std::move(fn)});
+}
+
+detail::Registrar::Registrar(std::string_view name, const TestAttrs& attrs, TestBody body, support::SourcePlace where) {
+  Registration(name, attrs, model::TestFn::static_test({&run_plain, wrap(body, nullptr, where)}), where);
+}
+
+detail::Registrar::Registrar(std::string_view name, const TestAttrs& attrs, OutcomeBody body,
+                             support::SourcePlace where) {
+  Registration(name, attrs, model::TestFn::static_test({&run_outcome, wrap(body, nullptr, where)}), where);
+}
+
+detail::Registrar::Registrar(std::string_view name, const TestAttrs& attrs, BenchBody body,
+                             support::SourcePlace where) {
+  Registration(name, attrs, model::TestFn::static_bench({&run_bench, wrap(body, nullptr, where)}), where);
+}
+
+void detail::register_case(std::string name, CaseBody body, const void* context, support::SourcePlace where) {
+  Registration(keep(std::move(name)), {}, model::TestFn::static_test({&run_with_context, wrap(body, context, where)}),
+               where);
+}
+
+void detail::register_case(std::string name, TestBody body, support::SourcePlace where) {
+  Registration(keep(std::move(name)), {}, model::TestFn::static_test({&run_plain, wrap(body, nullptr, where)}), where);
+}
+
+namespace {
+
+// Type names as written in code: std::string, std::vector<int>.
+std::string readable_type_name(std::string name) {
+  const auto replace_all = [&name](std::string_view from, std::string_view to) {
+    for (auto at = name.find(from); at != std::string::npos; at = name.find(from, at + to.size()))
+      name.replace(at, from.size(), to);
+  };
+  replace_all("std::__cxx11::", "std::");
+  replace_all("std::basic_string<char, std::char_traits<char>, std::allocator<char> >", "std::string");
+  replace_all("std::basic_string_view<char, std::char_traits<char> >", "std::string_view");
+  // Default allocator arguments: ", std::allocator<...> " up to its closing bracket.
+  for (auto at = name.find(", std::allocator<"); at != std::string::npos; at = name.find(", std::allocator<", at)) {
+    std::size_t end = at + 17;
+    for (int depth = 1; end < name.size() && depth > 0; ++end) {
+      if (name[end] == '<') ++depth;
+      if (name[end] == '>') --depth;
+    }
+    if (end < name.size() && name[end] == ' ') ++end;
+    name.erase(at, end - at);
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string detail::type_name(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  if (status == 0 && name) return readable_type_name(name.get());
+  return type.name();
 }
 
 std::span<const model::TestDescAndFn* const> registered_tests() {

@@ -1,13 +1,23 @@
 // Registering tests from C++ code: macros that define a test body and add
-// its static record to the process-wide registry, which hands the records
-// to the entry sorted by name.
+// its static record to the process-wide registry. Compiles as C++20: the
+// records themselves are built in the library.
 #pragma once
 
-#include <source_location>
-#include <span>
+#include "harness/support/source_place.hpp"
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 
-#include "harness/model/test_fn.hpp"
+#include "harness/check/printer.hpp"
+#include "harness/entry/outcome.hpp"
+#include "harness/model/test_desc.hpp"
+#include "harness/support/unique_name.hpp"
+
+namespace harness::bench {
+class Bencher;
+}
 
 namespace harness::entry {
 
@@ -22,18 +32,6 @@ struct TestAttrs {
   bool no_run = false;
 };
 
-// Adds a static record to the registry; the record lives as long as the
-// program.
-class Registration {
- public:
-  Registration(std::string_view name, TestAttrs attrs, model::TestFn fn,
-               std::source_location where = std::source_location::current());
-};
-
-// The registered records in ascending byte order of their names (equal
-// names keep registration order).
-std::span<const model::TestDescAndFn* const> registered_tests();
-
 // Runs the registered tests (the usual main of a test executable).
 int main_registered(int argc, char** argv);
 // The same for suites whose bodies abort on panic: each test runs in a
@@ -41,50 +39,147 @@ int main_registered(int argc, char** argv);
 int main_registered_abort(int argc, char** argv);
 
 namespace detail {
-// Writes "Error: <message>\n" on the thread's standard error when the body
-// returned a failure, so the reason shows in its captured output.
-model::TestOutcome report_outcome(model::TestOutcome outcome);
-}  // namespace detail
 
+using TestBody = void (*)();
+using OutcomeBody = Outcome (*)();
+using BenchBody = void (*)(bench::Bencher&);
+using CaseBody = void (*)(const void* context);
+
+// Adds a static record, living as long as the program, whose body runs in
+// the check wrapper (failure list, sections, escaped exceptions). A name
+// given as a string_view must live as long as the program too.
+class Registrar {
+ public:
+  Registrar(std::string_view name, const TestAttrs& attrs, TestBody body,
+            support::SourcePlace where = support::SourcePlace::current());
+  Registrar(std::string_view name, const TestAttrs& attrs, OutcomeBody body,
+            support::SourcePlace where = support::SourcePlace::current());
+  Registrar(std::string_view name, const TestAttrs& attrs, BenchBody body,
+            support::SourcePlace where = support::SourcePlace::current());
+};
+
+// A generated case (a table row, a type): its name is copied; body(context)
+// runs it, with context living as long as the program.
+void register_case(std::string name, CaseBody body, const void* context, support::SourcePlace where);
+void register_case(std::string name, TestBody body, support::SourcePlace where);
+
+// The demangled name of a type, as typed test names show it.
+std::string type_name(const std::type_info& type);
+
+template <class T>
+concept NamedCase = requires(const T& row) { std::string_view(row.name); };
+
+template <class T>
+std::string case_name(std::string_view name, const T& row) {
+  std::string text(name);
+  text += "::";
+  if constexpr (NamedCase<T>) {
+    text += std::string_view(row.name);
+  } else if constexpr (check::detail::StringLike<T>) {
+    text += std::string_view(row);
+  } else {
+    text += check::to_text(row);
+  }
+  return text;
+}
+
+template <class Table>
+using row_t = std::remove_cvref_t<decltype(std::declval<const Table&>()[0])>;
+
+template <class Row, void (*Body)(const Row&)>
+void run_row(const void* context) {
+  Body(*static_cast<const Row*>(context));
+}
+
+// Registers `name::<case>` for every row of a table that lives as long as
+// the program.
+struct CasesRegistrar {
+  template <class Table>
+  CasesRegistrar(std::string_view name, const Table& table, CaseBody body,
+                 support::SourcePlace where = support::SourcePlace::current()) {
+    for (const auto& row : table) register_case(case_name(name, row), body, &row, where);
+  }
+};
+
+// Registers `name<type>` for every type.
+template <class... Types>
+struct TypesRegistrar {
+  template <class Maker>
+  TypesRegistrar(std::string_view name, Maker make, support::SourcePlace where = support::SourcePlace::current()) {
+    (register_case(std::string(name) + "<" + type_name(typeid(Types)) + ">", make.template operator()<Types>(),
+                   where),
+     ...);
+  }
+};
+
+}  // namespace detail
 }  // namespace harness::entry
 
-#define HARNESS_CAT_(a, b) a##b
-#define HARNESS_CAT(a, b) HARNESS_CAT_(a, b)
-#define HARNESS_UNIQUE(prefix) HARNESS_CAT(prefix, __LINE__)
+// Defines a test whose body returns nothing; it fails by panicking or by a
+// failed check. NAME is any constant expression of static text.
+#define HARNESS_TEST(NAME, ...) HARNESS_TEST_(HARNESS_UNIQUE_ID(harness_test_), NAME, __VA_ARGS__)
+#define HARNESS_TEST_(ID, NAME, ...)                                                      \
+  static void ID();                                                                       \
+  static const ::harness::entry::detail::Registrar HARNESS_CAT(ID, _registrar){           \
+      NAME, ::harness::entry::TestAttrs{__VA_ARGS__}, &ID};                               \
+  static void ID()
 
-// Defines a test whose body returns nothing; it fails by panicking.
-#define HARNESS_TEST(NAME, ...)                                                                    \
-  static void HARNESS_UNIQUE(harness_test_body_)();                                                \
-  static ::harness::model::TestOutcome HARNESS_UNIQUE(harness_test_fn_)() {                        \
-    HARNESS_UNIQUE(harness_test_body_)();                                                          \
-    return {};                                                                                     \
-  }                                                                                                \
-  static const ::harness::entry::Registration HARNESS_UNIQUE(harness_test_reg_){                   \
-      NAME, ::harness::entry::TestAttrs{__VA_ARGS__},                                              \
-      ::harness::model::TestFn::static_test(&HARNESS_UNIQUE(harness_test_fn_))};                   \
-  static void HARNESS_UNIQUE(harness_test_body_)()
-
-// Defines a test whose body returns a harness::model::TestOutcome: success,
-// or std::unexpected("why it failed").
-#define HARNESS_TEST_OUTCOME(NAME, ...)                                                            \
-  static ::harness::model::TestOutcome HARNESS_UNIQUE(harness_test_body_)();                       \
-  static ::harness::model::TestOutcome HARNESS_UNIQUE(harness_test_fn_)() {                        \
-    return ::harness::entry::detail::report_outcome(HARNESS_UNIQUE(harness_test_body_)());         \
-  }                                                                                                \
-  static const ::harness::entry::Registration HARNESS_UNIQUE(harness_test_reg_){                   \
-      NAME, ::harness::entry::TestAttrs{__VA_ARGS__},                                              \
-      ::harness::model::TestFn::static_test(&HARNESS_UNIQUE(harness_test_fn_))};                   \
-  static ::harness::model::TestOutcome HARNESS_UNIQUE(harness_test_body_)()
+// Defines a test whose body returns a harness::entry::Outcome: `return {};`
+// for success, `return harness::entry::fail("why");` (or, in C++23,
+// std::unexpected("why")) for failure.
+#define HARNESS_TEST_OUTCOME(NAME, ...) HARNESS_TEST_OUTCOME_(HARNESS_UNIQUE_ID(harness_test_), NAME, __VA_ARGS__)
+#define HARNESS_TEST_OUTCOME_(ID, NAME, ...)                                              \
+  static ::harness::entry::Outcome ID();                                                  \
+  static const ::harness::entry::detail::Registrar HARNESS_CAT(ID, _registrar){           \
+      NAME, ::harness::entry::TestAttrs{__VA_ARGS__}, &ID};                               \
+  static ::harness::entry::Outcome ID()
 
 // Defines a benchmark; the body receives the driver as BENCHER and times
 // its code with BENCHER.iter([&] { ... }).
-#define HARNESS_BENCH(NAME, BENCHER, ...)                                                          \
-  static void HARNESS_UNIQUE(harness_bench_body_)(::harness::bench::Bencher & BENCHER);            \
-  static ::harness::model::TestOutcome HARNESS_UNIQUE(harness_bench_fn_)(::harness::bench::Bencher & b) { \
-    HARNESS_UNIQUE(harness_bench_body_)(b);                                                        \
-    return {};                                                                                     \
-  }                                                                                                \
-  static const ::harness::entry::Registration HARNESS_UNIQUE(harness_bench_reg_){                  \
-      NAME, ::harness::entry::TestAttrs{__VA_ARGS__},                                              \
-      ::harness::model::TestFn::static_bench(&HARNESS_UNIQUE(harness_bench_fn_))};                 \
-  static void HARNESS_UNIQUE(harness_bench_body_)(::harness::bench::Bencher & BENCHER)
+#define HARNESS_BENCH(NAME, BENCHER, ...) HARNESS_BENCH_(HARNESS_UNIQUE_ID(harness_bench_), NAME, BENCHER, __VA_ARGS__)
+#define HARNESS_BENCH_(ID, NAME, BENCHER, ...)                                            \
+  static void ID(::harness::bench::Bencher&);                                             \
+  static const ::harness::entry::detail::Registrar HARNESS_CAT(ID, _registrar){           \
+      NAME, ::harness::entry::TestAttrs{__VA_ARGS__}, &ID};                               \
+  static void ID(::harness::bench::Bencher & BENCHER)
+
+// Defines a test whose body is a member function of a class derived from
+// FIXTURE: the fixture's constructor sets up, its destructor tears down, and
+// every test (every run of a section) gets a fresh one.
+#define HARNESS_TEST_F(FIXTURE, NAME, ...) \
+  HARNESS_TEST_F_(HARNESS_UNIQUE_ID(harness_fixture_), FIXTURE, NAME, __VA_ARGS__)
+#define HARNESS_TEST_F_(ID, FIXTURE, NAME, ...)                                           \
+  namespace {                                                                             \
+  struct ID : FIXTURE {                                                                   \
+    void harness_body();                                                                  \
+  };                                                                                      \
+  }                                                                                       \
+  HARNESS_TEST(NAME, __VA_ARGS__) {                                                       \
+    ID harness_fixture;                                                                   \
+    harness_fixture.harness_body();                                                       \
+  }                                                                                       \
+  void ID::harness_body()
+
+// Defines one test per row of TABLE (an array or container that lives as
+// long as the program), each named NAME::<row name>: the row's `name`
+// member when it has one, else its printed value. The body sees the row as
+// `const Row& PARAM`.
+#define HARNESS_TEST_CASES(NAME, TABLE, PARAM) \
+  HARNESS_TEST_CASES_(HARNESS_UNIQUE_ID(harness_cases_), NAME, TABLE, PARAM)
+#define HARNESS_TEST_CASES_(ID, NAME, TABLE, PARAM)                                                   \
+  static void ID(const ::harness::entry::detail::row_t<decltype(TABLE)>&);                           \
+  static const ::harness::entry::detail::CasesRegistrar HARNESS_CAT(ID, _registrar){                 \
+      NAME, TABLE,                                                                                    \
+      &::harness::entry::detail::run_row<::harness::entry::detail::row_t<decltype(TABLE)>, &ID>};    \
+  static void ID(const ::harness::entry::detail::row_t<decltype(TABLE)>& PARAM)
+
+// Defines one test per type after T, each named NAME<type>; the body sees
+// the type as T.
+#define HARNESS_TEST_TYPES(NAME, T, ...) HARNESS_TEST_TYPES_(HARNESS_UNIQUE_ID(harness_types_), NAME, T, __VA_ARGS__)
+#define HARNESS_TEST_TYPES_(ID, NAME, T, ...)                                                         \
+  template <class T>                                                                                  \
+  static void ID();                                                                                   \
+  static const ::harness::entry::detail::TypesRegistrar<__VA_ARGS__> HARNESS_CAT(ID, _registrar){    \
+      NAME, []<class T>() { return &ID<T>; }};                                                        \
+  template <class T>                                                                                  \
+  static void ID()

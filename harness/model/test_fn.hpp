@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -17,8 +18,34 @@ namespace harness::model {
 // What a body returns: success, or failure carrying a message.
 using TestOutcome = std::expected<void, std::string>;
 
-using StaticTestFn = TestOutcome (*)();
-using StaticBenchFn = TestOutcome (*)(bench::Bencher&);
+// A body known before main: a plain function, or a function called with a
+// context that lives as long as the program (one body shared by several
+// registered cases). Compares equal when both parts match.
+template <class... Args>
+class StaticFn {
+ public:
+  using Plain = TestOutcome (*)(Args...);
+  using WithContext = TestOutcome (*)(const void* context, Args...);
+
+  // Implicit, so plain functions and captureless lambdas convert as before.
+  template <class F>
+    requires std::is_convertible_v<F, Plain>
+  StaticFn(F fn) : plain_(fn) {}  // NOLINT
+  StaticFn(WithContext fn, const void* context) : with_context_(fn), context_(context) {}
+
+  TestOutcome operator()(Args... args) const {
+    return plain_ != nullptr ? plain_(args...) : with_context_(context_, args...);
+  }
+  bool operator==(const StaticFn&) const = default;
+
+ private:
+  Plain plain_ = nullptr;
+  WithContext with_context_ = nullptr;
+  const void* context_ = nullptr;
+};
+
+using StaticTestFn = StaticFn<>;
+using StaticBenchFn = StaticFn<bench::Bencher&>;
 // Called at most once.
 using DynamicTestFn = std::move_only_function<TestOutcome()>;
 // May be called many times.

@@ -108,10 +108,11 @@ support::IoResult<void> write_stderr(std::string_view bytes) { return dispatch(T
 
 void set_uncaptured_stdout_to_stderr(bool on) { stray_stdout_to_stderr.store(on, std::memory_order_relaxed); }
 
-void run_started_thread(const std::function<void()>& prelude, std::string_view starter,
+void run_started_thread(const std::function<void()>& prelude, void* context, std::string_view starter,
                         const std::function<void()>& body) {
   auto panic = catch_panic([&] {
     if (prelude) prelude();
+    exchange_test_context(context);
     body();
   });
   if (!panic) return;

@@ -61,7 +61,7 @@ Caught classify_current() {
   try {
     throw;
   } catch (const Panic& panic) {
-    return {PanicPayload::text(panic.message()), panic.location(), panic.reported()};
+    return {panic.payload(), panic.location(), panic.reported()};
   } catch (const std::string& text) {
     return {PanicPayload::text(text), std::nullopt};
   } catch (const char* text) {
@@ -210,18 +210,19 @@ void run_hook(const PanicInfo& info) {
   running_hook = false;
 }
 
-[[noreturn]] void panic(std::string message, std::source_location where) {
-  PanicLocation location{where.file_name(), where.line(), where.column()};
+[[noreturn]] void panic(std::string message, support::SourcePlace where) {
+  panic_with(PanicPayload::text(std::move(message)), PanicLocation{where.file_name(), where.line(), where.column()});
+}
+
+[[noreturn]] void panic_with(PanicPayload payload, PanicLocation location) {
   // Aborting bodies never unwind: the hook learns it first, to rescue output.
   if (panic_aborts()) {
-    const PanicPayload payload = PanicPayload::text(std::move(message));
     run_hook({payload, std::move(location), false});
     expect_abort();
     abort_process();
   }
-  Panic thrown(std::move(message), std::move(location));
-  const PanicPayload payload = PanicPayload::text(thrown.message());
-  run_hook({payload, thrown.location(), true});
+  Panic thrown(std::move(payload), std::move(location));
+  run_hook({thrown.payload(), thrown.location(), true});
   thrown.mark_reported();
   // Moved, not copied: copying the message could fail for want of memory.
   throw std::move(thrown);

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <source_location>
+#include "harness/support/source_place.hpp"
 #include <string>
 
+#include "harness/platform/panic_call.hpp"
 #include "harness/support/panic_payload.hpp"
 
 namespace harness::platform {
@@ -49,8 +50,11 @@ void run_hook(const PanicInfo& info);
 class Panic {
  public:
   Panic(std::string message, PanicLocation location)
-      : message_(std::move(message)), location_(std::move(location)) {}
-  const std::string& message() const { return message_; }
+      : payload_(PanicPayload::text(std::move(message))), location_(std::move(location)) {}
+  Panic(PanicPayload payload, PanicLocation location) : payload_(std::move(payload)), location_(std::move(location)) {}
+  // The text of a text payload, the type name of another one.
+  const std::string& message() const { return payload_.text(); }
+  const PanicPayload& payload() const { return payload_; }
   const PanicLocation& location() const { return location_; }
   // Whether the hook has already reported this panic; panic() sets it, a
   // Panic thrown by hand is reported when it is caught.
@@ -58,15 +62,15 @@ class Panic {
   void mark_reported() { reported_ = true; }
 
  private:
-  std::string message_;
+  PanicPayload payload_;
   PanicLocation location_;
   bool reported_ = false;
 };
 
-// Runs the hook, then throws Panic. When bodies abort on panic
-// (set_panic_aborts), runs the hook with can_unwind false and aborts.
-[[noreturn]] void panic(std::string message,
-                        std::source_location where = std::source_location::current());
+
+// panic() with any payload and an explicit location: how a test body's
+// escaped exception is reported where the test was defined.
+[[noreturn]] void panic_with(PanicPayload payload, PanicLocation location);
 
 // Makes every later panic() abort the process instead of unwinding.
 void set_panic_aborts(bool aborts);

@@ -23,6 +23,9 @@ std::shared_ptr<const ThreadStartHook>& start_hook_slot() {
   return *slot;
 }
 
+// The test this thread works for; see exchange_test_context.
+thread_local void* test_context = nullptr;
+
 // The name given to spawn_named; points into the thread's StartPacket and
 // is cleared before the packet is freed.
 thread_local const std::string* own_name = nullptr;
@@ -152,5 +155,9 @@ std::expected<JoinHandle, support::IoError> spawn_named(std::string name,
   packet.release();  // the new thread owns it now
   return JoinHandle(thread, std::move(outcome));
 }
+
+void* current_test_context() { return test_context; }
+
+void* exchange_test_context(void* context) { return std::exchange(test_context, context); }
 
 }  // namespace harness::platform

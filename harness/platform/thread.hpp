@@ -14,20 +14,14 @@
 #include <thread>
 #include <utility>
 
+#include "harness/platform/start_thread.hpp"
 #include "harness/support/io_error.hpp"
 
 namespace harness::platform {
 
-// Runs in the starting thread; returns a closure to run first in the new
-// thread (an empty function: nothing to run).
-using ThreadStartHook = std::function<std::function<void()>()>;
-
 // Replaces the process-wide thread-start hook (an empty one removes it).
 // Thread-safe.
 void set_thread_start_hook(ThreadStartHook hook);
-// Runs the current hook in the calling (starting) thread and returns the
-// closure the new thread must run first; empty when no hook is set.
-std::function<void()> run_thread_start_hook();
 
 // The calling thread's name: the name given to spawn_named, "main" on the
 // process's main thread, "<unnamed>" otherwise.
@@ -98,24 +92,5 @@ support::IoError thread_spawn_error(int code);
 
 // The kernel's name for a thread: at most 15 bytes of `name`.
 std::string kernel_thread_name(std::string_view name);
-
-// Runs a thread started by start_thread: the prelude, then body, catching a
-// panic (the hook reports it). A panic while the starting test still runs
-// fails that test; one after the test ended is reported on standard error
-// with the name of the test (`starter`) and changes no result.
-void run_started_thread(const std::function<void()>& prelude, std::string_view starter,
-                        const std::function<void()>& body);
-
-// std::thread for test bodies: runs the thread-start hook here and its
-// closure in the new thread before f(args...). A panic escaping f fails the
-// test that started the thread (it never ends the run).
-template <class F, class... Args>
-std::thread start_thread(F&& f, Args&&... args) {
-  return std::thread(
-      [prelude = run_thread_start_hook(), starter = std::string(current_thread_name()),
-       fn = std::forward<F>(f), ... bound = std::forward<Args>(args)]() mutable {
-        run_started_thread(prelude, starter, [&] { std::invoke(std::move(fn), std::move(bound)...); });
-      });
-}
 
 }  // namespace harness::platform

@@ -89,6 +89,7 @@ std::string normalise(std::string text) {
       {std::regex(R"(<\d+\.\d{3}s>)"), "<{time}>"},
       {std::regex(R"("exec_time": [0-9.e+-]+)"), "\"exec_time\": {time}"},
       {std::regex(R"((\.(cpp|hpp)):\d+:\d+)"), "$1:{line}:{col}"},
+      {std::regex(R"((\.(cpp|hpp)):\d+)"), "$1:{line}"},
       {std::regex(R"( *[\d,]+\.\d\d ns/iter \(\+/- [\d,]+\.\d\d\)( = \d+ MB/s)?)"), " {bench}"},
   };
   for (const auto& [pattern, replacement] : rules) text = std::regex_replace(text, pattern, replacement);

@@ -121,6 +121,22 @@ const GoldenCase kGoldenCases[] = {
     {"failfast_serial", fixture("failfast", {"--test-threads", "1", "-Zunstable-options", "--fail-fast", "b::", "c::"},
                                 unstable()),
      101},
+    // Checks: decomposed values, mixed signs, commas, tolerances, printing,
+    // notes, exception checks and the end-of-test list of failures.
+    {"checks_serial", fixture("checks", {"--test-threads", "1"}), 101},
+    {"checks_serial", fixture("checks", {"--test-threads", "4"}), 101, true},
+    // Fixtures, nested sections, tables of cases and type lists, several
+    // registrations on one line, outcome bodies and escaped exceptions.
+    {"structure_serial", fixture("structure", {"--test-threads", "1"}), 101},
+    {"structure_serial", fixture("structure", {"--test-threads", "4"}), 101, true},
+    {"structure_fixture_output", fixture("structure", {"--test-threads=1", "--show-output", "fixture::"}), 101},
+    {"structure_list", fixture("structure", {"--list"}), 0},
+    {"structure_exact_case", fixture("structure", {"--exact", "cases::square::three", "types::zero<int>"}), 101},
+    {"structure_junit", fixture("structure", {"--test-threads=1", "-Zunstable-options", "--format=junit", "cases::"},
+                                 unstable()),
+     101},
+    // The user guide's examples, all passing.
+    {"guide_serial", fixture("guide", {"--test-threads", "1"}), 0},
 };
 
 std::string golden_case_name(const testing::TestParamInfo<GoldenCase>& info) {
@@ -335,6 +351,29 @@ TEST(Colour, WithoutTermNothingButPlainText) {
     EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << color;
     EXPECT_EQ(outcome.status, 101);
   }
+}
+
+// The user guide in the README shows only code that CI compiles and runs:
+// each of its C++ blocks appears verbatim in the guide fixture.
+TEST(Guide, ReadmeQuotesTheGuideFixture) {
+  const std::string readme = e2e::read_file(std::string(E2E_SOURCE_DIR) + "/README.md");
+  const std::string guide = e2e::read_file(std::string(E2E_SOURCE_DIR) + "/tests/e2e/fixtures/guide.cpp");
+  const auto start = readme.find("## Writing tests");
+  ASSERT_NE(start, std::string::npos);
+  const auto end = readme.find("\n## ", start);
+  const std::string section = readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  int blocks = 0;
+  const std::string open = "```cpp\n";
+  for (auto at = section.find(open); at != std::string::npos; at = section.find(open, at)) {
+    at += open.size();
+    const auto close = section.find("```", at);
+    ASSERT_NE(close, std::string::npos);
+    const std::string code = section.substr(at, close - at);
+    EXPECT_NE(guide.find(code), std::string::npos) << "not in guide.cpp:\n" << code;
+    ++blocks;
+    at = close + 3;
+  }
+  EXPECT_GE(blocks, 12);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "harness/bench/stats.hpp"
+
 namespace harness::bench {
 namespace {
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/platform/panic.hpp"
+
 namespace harness::entry {
 namespace {
 

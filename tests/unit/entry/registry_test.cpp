@@ -1,6 +1,6 @@
 // The registry: macros register static records with their attributes and
 // source position, and the entry receives them in byte order of their names.
-#include "harness/entry/registry.hpp"
+#include "harness/entry/registered.hpp"
 
 #include <gtest/gtest.h>
 

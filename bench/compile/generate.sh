@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Writes a test file of TESTS tests with CHECKS checks each, for the harness
+# or for doctest: the same comparisons, so only the check machinery differs.
+# Usage: generate.sh harness|doctest TESTS CHECKS > file.cpp
+set -euo pipefail
+
+kind=$1
+tests=$2
+checks=$3
+
+case "$kind" in
+  harness)
+    echo '#include "harness/harness.hpp"'
+    open='HARNESS_TEST("t%d") {'
+    check='HARNESS_CHECK'
+    check_eq='HARNESS_CHECK_EQ'
+    ;;
+  doctest)
+    echo '#include <doctest/doctest.h>'
+    open='TEST_CASE("t%d") {'
+    check='CHECK'
+    check_eq='CHECK_EQ'
+    ;;
+  *)
+    echo "unknown kind: $kind" >&2
+    exit 2
+    ;;
+esac
+echo '#include <string>'
+echo '#include <vector>'
+for ((t = 0; t < tests; t++)); do
+  printf "$open\n" "$t"
+  echo "  int i = $t; unsigned u = $t; std::string s = \"s$t\"; std::vector<int> v{$t, 1};"
+  for ((c = 0; c < checks; c++)); do
+    case $((c % 5)) in
+      0) echo "  $check(i == $((t + c)) - $c);" ;;
+      1) echo "  $check(s != \"x$c\");" ;;
+      2) echo "  $check_eq(u, $t);" ;;
+      3) echo "  $check(v.size() == 2);" ;;
+      4) echo "  $check(i + $c >= $c);" ;;
+    esac
+  done
+  echo "}"
+done

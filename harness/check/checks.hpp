@@ -1,0 +1,114 @@
+// The check macros. HARNESS_CHECK* failures are recorded and the test fails
+// at its end, listing them all; HARNESS_REQUIRE* failures end the test at
+// once. Both show the operands' values and let the harness's own panics
+// through untouched.
+#pragma once
+
+#include "harness/support/source_place.hpp"
+#include <string>
+
+#include "harness/check/decompose.hpp"
+#include "harness/check/report.hpp"
+
+// `-Wparentheses` would flag `Decomposer() <= a == b`, which is the point.
+#if defined(__clang__)
+#define HARNESS_SUPPRESS_PARENTHESES_ _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wparentheses\"")
+#define HARNESS_RESTORE_PARENTHESES_ _Pragma("clang diagnostic pop")
+#else
+#define HARNESS_SUPPRESS_PARENTHESES_ _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"")
+#define HARNESS_RESTORE_PARENTHESES_ _Pragma("GCC diagnostic pop")
+#endif
+
+#define HARNESS_SITE_(TEXT) \
+  ::harness::check::detail::Site { TEXT, ::harness::support::SourcePlace::current() }
+
+#define HARNESS_DECOMPOSED_(SEVERITY, EXPECTED, MACRO, ...)                                                  \
+  do {                                                                                                       \
+    HARNESS_SUPPRESS_PARENTHESES_                                                                            \
+    ::harness::check::detail::evaluate(::harness::check::detail::Severity::SEVERITY,                         \
+                                       HARNESS_SITE_(MACRO "(" #__VA_ARGS__ ")"), EXPECTED,                  \
+                                       ::harness::check::detail::Decomposer() <= __VA_ARGS__);               \
+    HARNESS_RESTORE_PARENTHESES_                                                                             \
+  } while (false)
+
+#define HARNESS_COMPARED_(SEVERITY, MACRO, HOW, LEFT, RIGHT)                                                  \
+  ::harness::check::detail::evaluate(::harness::check::detail::Severity::SEVERITY,                           \
+                                     HARNESS_SITE_(MACRO "(" #LEFT ", " #RIGHT ")"), true,                   \
+                                     ::harness::check::detail::HOW(LEFT, RIGHT))
+
+// HARNESS_CHECK(a == b): the condition must hold; `a OP b` for the six
+// comparisons shows both values. Commas may appear anywhere in it.
+#define HARNESS_CHECK(...) HARNESS_DECOMPOSED_(Check, true, "HARNESS_CHECK", __VA_ARGS__)
+#define HARNESS_REQUIRE(...) HARNESS_DECOMPOSED_(Require, true, "HARNESS_REQUIRE", __VA_ARGS__)
+// The condition must not hold.
+#define HARNESS_CHECK_FALSE(...) HARNESS_DECOMPOSED_(Check, false, "HARNESS_CHECK_FALSE", __VA_ARGS__)
+#define HARNESS_REQUIRE_FALSE(...) HARNESS_DECOMPOSED_(Require, false, "HARNESS_REQUIRE_FALSE", __VA_ARGS__)
+
+#define HARNESS_CHECK_EQ(A, B) HARNESS_COMPARED_(Check, "HARNESS_CHECK_EQ", compare_eq, A, B)
+#define HARNESS_CHECK_NE(A, B) HARNESS_COMPARED_(Check, "HARNESS_CHECK_NE", compare_ne, A, B)
+#define HARNESS_CHECK_LT(A, B) HARNESS_COMPARED_(Check, "HARNESS_CHECK_LT", compare_lt, A, B)
+#define HARNESS_CHECK_LE(A, B) HARNESS_COMPARED_(Check, "HARNESS_CHECK_LE", compare_le, A, B)
+#define HARNESS_CHECK_GT(A, B) HARNESS_COMPARED_(Check, "HARNESS_CHECK_GT", compare_gt, A, B)
+#define HARNESS_CHECK_GE(A, B) HARNESS_COMPARED_(Check, "HARNESS_CHECK_GE", compare_ge, A, B)
+#define HARNESS_REQUIRE_EQ(A, B) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_EQ", compare_eq, A, B)
+#define HARNESS_REQUIRE_NE(A, B) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_NE", compare_ne, A, B)
+#define HARNESS_REQUIRE_LT(A, B) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_LT", compare_lt, A, B)
+#define HARNESS_REQUIRE_LE(A, B) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_LE", compare_le, A, B)
+#define HARNESS_REQUIRE_GT(A, B) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_GT", compare_gt, A, B)
+#define HARNESS_REQUIRE_GE(A, B) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_GE", compare_ge, A, B)
+
+// Exceptions. Each evaluates EXPR once; a harness panic raised inside it
+// passes through, and a failure names the type that was caught.
+#define HARNESS_THROWS_(SEVERITY, MACRO, TEXT, EXPR, ...)                                                     \
+  do {                                                                                                       \
+    std::string harness_threw_detail_ = "nothing was thrown";                                                \
+    try {                                                                                                    \
+      static_cast<void>(EXPR);                                                                               \
+    } __VA_ARGS__                                                                                            \
+    if (!harness_threw_detail_.empty())                                                                      \
+      ::harness::check::detail::report(::harness::check::detail::Severity::SEVERITY,                         \
+                                       HARNESS_SITE_(MACRO "(" TEXT ")"), harness_threw_detail_);            \
+  } while (false)
+
+#define HARNESS_CATCH_ANY_                                 \
+  catch (...) {                                            \
+    static_cast<void>(::harness::check::detail::caught_exception()); \
+    harness_threw_detail_.clear();                         \
+  }
+#define HARNESS_CATCH_TYPE_(TYPE)                                                                   \
+  catch (const TYPE&) { harness_threw_detail_.clear(); }                                             \
+  catch (...) {                                                                                      \
+    harness_threw_detail_ = "threw " + ::harness::check::detail::describe(                           \
+                                           ::harness::check::detail::caught_exception());           \
+  }
+#define HARNESS_CATCH_WITH_(TEXT)                                                                   \
+  catch (...) {                                                                                      \
+    harness_threw_detail_ = ::harness::check::detail::unless_message_contains(                       \
+        ::harness::check::detail::caught_exception(), TEXT);                                         \
+  }
+
+#define HARNESS_CHECK_THROWS(EXPR) HARNESS_THROWS_(Check, "HARNESS_CHECK_THROWS", #EXPR, EXPR, HARNESS_CATCH_ANY_)
+#define HARNESS_REQUIRE_THROWS(EXPR) \
+  HARNESS_THROWS_(Require, "HARNESS_REQUIRE_THROWS", #EXPR, EXPR, HARNESS_CATCH_ANY_)
+#define HARNESS_CHECK_THROWS_AS(EXPR, TYPE) \
+  HARNESS_THROWS_(Check, "HARNESS_CHECK_THROWS_AS", #EXPR ", " #TYPE, EXPR, HARNESS_CATCH_TYPE_(TYPE))
+#define HARNESS_REQUIRE_THROWS_AS(EXPR, TYPE) \
+  HARNESS_THROWS_(Require, "HARNESS_REQUIRE_THROWS_AS", #EXPR ", " #TYPE, EXPR, HARNESS_CATCH_TYPE_(TYPE))
+#define HARNESS_CHECK_THROWS_WITH(EXPR, TEXT) \
+  HARNESS_THROWS_(Check, "HARNESS_CHECK_THROWS_WITH", #EXPR ", " #TEXT, EXPR, HARNESS_CATCH_WITH_(TEXT))
+#define HARNESS_REQUIRE_THROWS_WITH(EXPR, TEXT) \
+  HARNESS_THROWS_(Require, "HARNESS_REQUIRE_THROWS_WITH", #EXPR ", " #TEXT, EXPR, HARNESS_CATCH_WITH_(TEXT))
+
+#define HARNESS_NOTHROW_(SEVERITY, MACRO, EXPR)                                                               \
+  do {                                                                                                       \
+    try {                                                                                                    \
+      static_cast<void>(EXPR);                                                                               \
+    } catch (...) {                                                                                          \
+      ::harness::check::detail::report(                                                                      \
+          ::harness::check::detail::Severity::SEVERITY, HARNESS_SITE_(MACRO "(" #EXPR ")"),                  \
+          "threw " + ::harness::check::detail::describe(::harness::check::detail::caught_exception()));      \
+    }                                                                                                        \
+  } while (false)
+
+#define HARNESS_CHECK_NOTHROW(EXPR) HARNESS_NOTHROW_(Check, "HARNESS_CHECK_NOTHROW", EXPR)
+#define HARNESS_REQUIRE_NOTHROW(EXPR) HARNESS_NOTHROW_(Require, "HARNESS_REQUIRE_NOTHROW", EXPR)

@@ -1,0 +1,115 @@
+// Failed checks: composing their entries, recording or panicking, the
+// thread's notes, and describing caught exceptions.
+#include "harness/check/report.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "harness/check/printer.hpp"
+#include "harness/check/section.hpp"
+#include "harness/check/test_record.hpp"
+#include "harness/platform/panic.hpp"
+#include "harness/platform/start_thread.hpp"
+
+namespace harness::check::detail {
+
+namespace {
+
+// This thread's live notes, innermost last; each points into its Note.
+thread_local std::vector<const std::string*> notes;
+
+std::string entry_for(const Site& site, const std::string& detail) {
+  std::string entry = site.where.file_name();
+  entry += ':';
+  entry += std::to_string(site.where.line());
+  entry += ": ";
+  entry += site.expression;
+  entry += " failed";
+  if (!detail.empty()) entry += "\n  " + detail;
+  const std::string sections = current_section_path();
+  if (!sections.empty()) entry += "\n  in section: " + sections;
+  for (const std::string* note : notes) entry += "\n  note: " + *note;
+  return entry;
+}
+
+std::string demangled(const std::type_info* type) {
+  if (type == nullptr) return "<unknown type>";
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                              std::free);
+  if (status == 0 && name) return name.get();
+  return type->name();
+}
+
+}  // namespace
+
+TestRecord* current_record() { return static_cast<TestRecord*>(platform::current_test_context()); }
+
+std::string failure_message(const std::vector<std::string>& entries) {
+  if (entries.size() == 1) return entries.front();
+  std::string message = std::to_string(entries.size()) + " checks failed:";
+  for (const std::string& entry : entries) message += "\n" + entry;
+  return message;
+}
+
+void report(Severity severity, const Site& site, std::string detail) {
+  std::string entry = entry_for(site, detail);
+  TestRecord* record = current_record();
+  if (severity == Severity::Check && record != nullptr) {
+    std::lock_guard lock(record->mutex);
+    record->failures.push_back(std::move(entry));
+    return;
+  }
+  std::vector<std::string> entries;
+  if (record != nullptr) {
+    std::lock_guard lock(record->mutex);
+    // Listed in this panic, so the wrapper must not list them again.
+    entries = std::move(record->failures);
+    record->failures.clear();
+  }
+  entries.push_back(std::move(entry));
+  platform::panic(failure_message(entries), site.where);
+}
+
+Note::Note(std::string text) : text_(std::move(text)) { notes.push_back(&text_); }
+
+Note::~Note() {
+  // Notes end in reverse order of their start, being scoped.
+  if (!notes.empty()) notes.pop_back();
+}
+
+Caught caught_exception() {
+  try {
+    throw;
+  } catch (const platform::Panic&) {
+    throw;
+  } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (const std::exception& error) {
+    return {demangled(abi::__cxa_current_exception_type()), error.what(), true};
+  } catch (const std::string& text) {
+    return {"std::string", text, true};
+  } catch (const char* text) {
+    return {"const char*", text != nullptr ? text : "", true};
+  } catch (...) {
+    return {demangled(abi::__cxa_current_exception_type()), {}, false};
+  }
+}
+
+std::string describe(const Caught& caught) {
+  if (!caught.has_message) return caught.type;
+  return caught.type + ": " + caught.message;
+}
+
+std::string unless_message_contains(const Caught& caught, std::string_view text) {
+  if (caught.has_message && caught.message.find(text) != std::string::npos) return {};
+  std::string detail = "threw " + describe(caught) + "\n  expected a message containing ";
+  detail += to_text(text);
+  return detail;
+}
+
+}  // namespace harness::check::detail

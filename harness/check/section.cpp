@@ -1,0 +1,102 @@
+// Sections: which one a run enters, and the path a failure names.
+#include <algorithm>
+#include <utility>
+
+#include "harness/check/section_runs.hpp"
+
+namespace harness::check::detail {
+
+namespace {
+
+// The sections of the test this thread runs; null outside a registered body.
+thread_local SectionRuns* active = nullptr;
+
+// Outside a registered body: the names entered, for failure messages.
+thread_local std::vector<const char*> unmanaged_path;
+
+}  // namespace
+
+SectionRuns::SectionRuns() : root_(std::make_unique<Node>()) { stack_.push_back(root_.get()); }
+
+void SectionRuns::begin_run() {
+  stack_.assign(1, root_.get());
+  root_->entered_child = false;
+}
+
+bool SectionRuns::enter(const char* name, unsigned line) {
+  Node& parent = *stack_.back();
+  auto found = std::find_if(parent.children.begin(), parent.children.end(),
+                            [&](const auto& child) { return child->line == line && child->name == name; });
+  if (found == parent.children.end()) {
+    parent.children.push_back(std::make_unique<Node>());
+    parent.children.back()->name = name;
+    parent.children.back()->line = line;
+    found = parent.children.end() - 1;
+  }
+  Node& child = **found;
+  // One new path per run: a sibling already entered leaves this one for later.
+  if (child.done || parent.entered_child) return false;
+  parent.entered_child = true;
+  child.entered_child = false;
+  stack_.push_back(&child);
+  return true;
+}
+
+void SectionRuns::leave() {
+  if (stack_.size() <= 1) return;
+  settle(*stack_.back());
+  stack_.pop_back();
+}
+
+bool SectionRuns::end_run() {
+  // A body with no sections at all is done after its first run.
+  settle(*root_);
+  return !root_->done;
+}
+
+void SectionRuns::settle(Node& node) {
+  node.done = std::all_of(node.children.begin(), node.children.end(), [](const auto& child) { return child->done; });
+}
+
+std::string SectionRuns::path() const {
+  std::string text;
+  for (std::size_t i = 1; i < stack_.size(); ++i) {
+    if (i > 1) text += " / ";
+    text += stack_[i]->name;
+  }
+  return text;
+}
+
+Section::Section(const char* name, support::SourcePlace where) {
+  if (active == nullptr) {
+    entered_ = true;
+    unmanaged_path.push_back(name);
+    return;
+  }
+  entered_ = active->enter(name, where.line());
+}
+
+Section::~Section() {
+  if (!entered_) return;
+  if (active == nullptr) {
+    if (!unmanaged_path.empty()) unmanaged_path.pop_back();
+    return;
+  }
+  active->leave();
+}
+
+std::string current_section_path() {
+  if (active != nullptr) return active->path();
+  std::string text;
+  for (const char* name : unmanaged_path) {
+    if (!text.empty()) text += " / ";
+    text += name;
+  }
+  return text;
+}
+
+SectionScope::SectionScope(SectionRuns& runs) : previous_(std::exchange(active, &runs)) {}
+
+SectionScope::~SectionScope() { active = previous_; }
+
+}  // namespace harness::check::detail

@@ -1,0 +1,52 @@
+// Sections: subcases of a test. The test's body runs once per leaf path of
+// its sections, each time from the top with fresh locals, entering one
+// unvisited path. Compiles as C++20.
+#pragma once
+
+#include "harness/support/source_place.hpp"
+#include <string>
+
+#include "harness/support/unique_name.hpp"
+
+namespace harness::check::detail {
+
+// Decides, where a section begins, whether this run enters it. Outside a
+// registered test's body (nothing re-runs it) every section is entered.
+class Section {
+ public:
+  Section(const char* name, support::SourcePlace where = support::SourcePlace::current());
+  ~Section();
+  Section(const Section&) = delete;
+  Section& operator=(const Section&) = delete;
+  explicit operator bool() const { return entered_; }
+
+ private:
+  bool entered_ = false;
+};
+
+// The calling thread's sections entered so far, "outer / inner"; empty
+// outside any.
+std::string current_section_path();
+
+// The state of one test's sections across the runs of its body; used on
+// the test's own thread only.
+class SectionRuns;
+
+// Installs runs as the calling thread's sections while it lives.
+class SectionScope {
+ public:
+  explicit SectionScope(SectionRuns& runs);
+  ~SectionScope();
+  SectionScope(const SectionScope&) = delete;
+  SectionScope& operator=(const SectionScope&) = delete;
+
+ private:
+  SectionRuns* previous_;
+};
+
+}  // namespace harness::check::detail
+
+// HARNESS_SECTION("name") { ... }: a subcase; a failure inside it names the
+// path of sections it is in.
+#define HARNESS_SECTION(NAME) HARNESS_SECTION_(HARNESS_UNIQUE_ID(harness_section_), NAME)
+#define HARNESS_SECTION_(ID, NAME) if (const ::harness::check::detail::Section ID{NAME}; ID)

@@ -1,0 +1,40 @@
+// The tree of a test's sections as its runs discover them. Library-internal.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/check/section.hpp"
+
+namespace harness::check::detail {
+
+class SectionRuns {
+ public:
+  SectionRuns();
+  // Starts a run of the body from the top.
+  void begin_run();
+  // Ends a run; returns whether a path remains unvisited.
+  bool end_run();
+
+  // Section's view: whether to enter the section named so under the current
+  // one; then its end.
+  bool enter(const char* name, unsigned line);
+  void leave();
+  std::string path() const;
+
+ private:
+  struct Node {
+    std::string name;
+    unsigned line = 0;
+    std::vector<std::unique_ptr<Node>> children;
+    bool done = false;
+    bool entered_child = false;  // this run has already entered one of the children
+  };
+  static void settle(Node& node);
+
+  std::unique_ptr<Node> root_;
+  std::vector<Node*> stack_;  // root_ first, then the sections entered this run
+};
+
+}  // namespace harness::check::detail

@@ -1,0 +1,71 @@
+// The wrapper around every registered test body.
+#include "harness/check/test_body.hpp"
+
+#include <cxxabi.h>
+
+#include <utility>
+
+#include "harness/check/report.hpp"
+#include "harness/check/section_runs.hpp"
+#include "harness/check/test_record.hpp"
+#include "harness/platform/start_thread.hpp"
+
+namespace harness::check {
+
+namespace {
+
+// Makes the record the thread's test context while the body runs.
+class RecordScope {
+ public:
+  explicit RecordScope(detail::TestRecord& record) : previous_(platform::exchange_test_context(&record)) {}
+  ~RecordScope() { platform::exchange_test_context(previous_); }
+  RecordScope(const RecordScope&) = delete;
+  RecordScope& operator=(const RecordScope&) = delete;
+
+ private:
+  void* previous_;
+};
+
+std::vector<std::string> take_failures(detail::TestRecord& record) {
+  std::lock_guard lock(record.mutex);
+  return std::exchange(record.failures, {});
+}
+
+// Called inside a catch block for anything but a harness panic.
+[[noreturn]] void escaped(detail::TestRecord& record, const platform::PanicLocation& where) {
+  const detail::Caught caught = detail::caught_exception();
+  std::vector<std::string> failures = take_failures(record);
+  if (failures.empty()) {
+    // A value of another type keeps its non-text payload, as should_panic
+    // tells the two apart.
+    if (!caught.has_message) platform::panic_with(support::PanicPayload::opaque(caught.type), where);
+    platform::panic_with(support::PanicPayload::text(detail::describe(caught)), where);
+  }
+  failures.push_back("then the test ended by " + detail::describe(caught));
+  platform::panic_with(support::PanicPayload::text(detail::failure_message(failures)), where);
+}
+
+}  // namespace
+
+void run_test_body(BodyFn body, const void* context, const platform::PanicLocation& where) {
+  detail::TestRecord record;
+  detail::SectionRuns sections;
+  const RecordScope record_scope(record);
+  const detail::SectionScope section_scope(sections);
+  do {
+    sections.begin_run();
+    try {
+      body(context);
+    } catch (const platform::Panic&) {
+      throw;
+    } catch (abi::__forced_unwind&) {
+      throw;
+    } catch (...) {
+      escaped(record, where);
+    }
+  } while (sections.end_run());
+  std::vector<std::string> failures = take_failures(record);
+  if (!failures.empty()) platform::panic_with(support::PanicPayload::text(detail::failure_message(failures)), where);
+}
+
+}  // namespace harness::check

@@ -1,0 +1,32 @@
+// The registry's side inside the library: registered records in name order,
+// and the registration of a ready-made record.
+#pragma once
+
+#include "harness/support/source_place.hpp"
+#include <span>
+#include <string_view>
+
+#include "harness/entry/registry.hpp"
+#include "harness/model/test_fn.hpp"
+
+namespace harness::entry {
+
+// Adds a static record to the registry; the record lives as long as the
+// program.
+class Registration {
+ public:
+  Registration(std::string_view name, TestAttrs attrs, model::TestFn fn,
+               support::SourcePlace where = support::SourcePlace::current());
+};
+
+// The registered records in ascending byte order of their names (equal
+// names keep registration order).
+std::span<const model::TestDescAndFn* const> registered_tests();
+
+namespace detail {
+// Writes "Error: <message>\n" on the thread's standard error when the body
+// returned a failure, so the reason shows in its captured output.
+model::TestOutcome report_outcome(model::TestOutcome outcome);
+}  // namespace detail
+
+}  // namespace harness::entry
