@@ -48,7 +48,7 @@ void expect_golden(const std::string& golden, const std::string& text) {
 std::string checked_report(const std::string& mode, const std::string& report, const std::string& file) {
   const std::string path = std::string(E2E_FIXTURE_DIR) + "/" + file;
   std::ofstream(path, std::ios::binary) << report;
-  const Outcome checked = e2e::run(Invocation{"/usr/bin", "python3", {E2E_SOURCE_DIR "/report_check.py", mode, path}, {}});
+  const Outcome checked = e2e::run(Invocation{"/usr/bin", "python3", {E2E_SOURCE_DIR "/tests/e2e/report_check.py", mode, path}, {}});
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
   return checked.out;
 }
