@@ -131,7 +131,7 @@ const GoldenCase kGoldenCases[] = {
     {"structure_serial", fixture("structure", {"--test-threads", "4"}), 101, true},
     {"structure_fixture_output", fixture("structure", {"--test-threads=1", "--show-output", "fixture::"}), 101},
     {"structure_list", fixture("structure", {"--list"}), 0},
-    {"structure_exact_case", fixture("structure", {"--exact", "cases::square::three", "types::zero<int>"}), 101},
+    {"structure_exact_case", fixture("structure", {"--test-threads=1", "--exact", "cases::square::three", "types::zero<int>"}), 101},
     {"structure_junit", fixture("structure", {"--test-threads=1", "-Zunstable-options", "--format=junit", "cases::"},
                                  unstable()),
      101},
