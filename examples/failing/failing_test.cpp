@@ -7,14 +7,14 @@
 #include "harness/harness.hpp"
 
 HARNESS_TEST("failing::wrong_expectation") {
-  HARNESS_ASSERT_EQ(datekit::days_in_month(2023, 2), 29);
+  HARNESS_CHECK(datekit::days_in_month(2023, 2) == 29);
 }
 
 HARNESS_TEST("failing::throws") { throw std::runtime_error("the calendar service is down"); }
 
 HARNESS_TEST_OUTCOME("failing::returns_an_error") {
-  if (!datekit::parse_iso("2023-02-29")) return std::unexpected(std::string("2023 is not a leap year"));
+  if (!datekit::parse_iso("2023-02-29")) return harness::entry::fail("2023 is not a leap year");
   return {};
 }
 
-HARNESS_TEST("failing::passes_anyway") { HARNESS_ASSERT(datekit::is_leap_year(2024)); }
+HARNESS_TEST("failing::passes_anyway") { HARNESS_CHECK(datekit::is_leap_year(2024)); }

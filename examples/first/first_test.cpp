@@ -1,5 +1,5 @@
 #include "harness/harness.hpp"
 
-HARNESS_TEST("math::adds") { HARNESS_ASSERT_EQ(1 + 1, 2); }
+HARNESS_TEST("math::adds") { HARNESS_CHECK(1 + 1 == 2); }
 
-HARNESS_TEST("math::orders") { HARNESS_ASSERT_LT(1, 2); }
+HARNESS_TEST("math::orders") { HARNESS_CHECK(1 < 2); }
