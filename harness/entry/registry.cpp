@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <deque>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -84,8 +85,12 @@ model::TestOutcome run_bench(const void* context, bench::Bencher& bencher) {
   return {};
 }
 
-// Registered names must outlive the registry: generated ones are kept here.
-std::string_view keep(std::string name) { return *new std::string(std::move(name)); }
+// Registered names must outlive the registry: generated ones are kept here,
+// for the whole program (reachable, so leak checkers stay quiet).
+std::string_view keep(std::string name) {
+  static auto* const kept = new std::deque<std::string>;  // stable addresses as it grows
+  return kept->emplace_back(std::move(name));
+}
 
 }  // namespace
 
