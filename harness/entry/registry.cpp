@@ -5,8 +5,8 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <vector>
 
