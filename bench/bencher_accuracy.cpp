@@ -71,7 +71,9 @@ int main(int argc, char** argv) {
   std::printf("%-10s %14s %14s %40s %10s\n", "body", "Google wall", "Google CPU", "Bencher::iter", "ratio/CPU");
   for (std::size_t i = 0; i < std::size(kBodies); ++i) {
     harness::bench::Bencher bencher(harness::bench::BenchMode::Auto);
-    bencher.iter([&] { return run_body(kBodies[i]); });
+    // The same closure as Google Benchmark's: a reference to the body.
+    const Body& body = kBodies[i];
+    bencher.iter([&body] { return run_body(body); });
     const double ours = bencher.summary->median;
     const Reference theirs = i < reference.size() ? reference[i] : Reference{0, 0};
     std::printf("%-10s %14.2f %14.2f %40s %10.3f\n", kBodies[i].name, theirs.real_ns, theirs.cpu_ns,

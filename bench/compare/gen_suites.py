@@ -5,7 +5,9 @@ Catch2 and doctest, one folder per framework and workload.
 Usage: gen_suites.py OUT_DIR
 
 Each suite is a folder OUT_DIR/<framework>/<workload>/ of sources split into
-files of at most CHUNK tests (so big suites compile in parallel); each
+files of at most CHUNK[framework] tests (so big suites compile in parallel;
+Catch2 and doctest take minutes for a file of a few thousand tests, and
+seconds for ten files of a tenth of it); each
 framework's main() is in OUT_DIR/<framework>/main.cpp, built once. The bodies are the same for every framework:
 
   trivial   an empty body
@@ -17,11 +19,13 @@ framework's main() is in OUT_DIR/<framework>/main.cpp, built once. The bodies ar
 import os
 import sys
 
-CHUNK = 2500
+CHUNK = {"harness": 2500, "gtest": 2500, "catch2": 250, "doctest": 250}
 
 # (workload name, body kind, number of tests). trivial-100000 is built for
-# the harness and GoogleTest only: Catch2 and doctest take many minutes to
-# compile it on two cores.
+# the harness and GoogleTest only: Catch2 and doctest would take hours to
+# compile it on two cores. GoogleTest's copy is one value-parameterised test
+# instantiated 100,000 times: each instance is registered and run like a
+# plain TEST, and 100,000 plain TESTs take about 50 minutes to compile here.
 SUITES = [
     ("empty", "trivial", 0),
     ("trivial-1000", "trivial", 1000),
@@ -115,6 +119,11 @@ FRAMEWORKS = {
 
 LARGE = ("harness", "gtest")
 
+GTEST_MANY = """class t : public testing::TestWithParam<int> {{}};
+TEST_P(t, test) {{}}
+INSTANTIATE_TEST_SUITE_P(p, t, testing::Range(0, {count}));
+"""
+
 
 def write_if_changed(path, text):
     """Leaves an unchanged file alone so a rebuild compiles nothing."""
@@ -142,9 +151,14 @@ def main():
             folder = os.path.join(out, framework, workload)
             os.makedirs(folder, exist_ok=True)
             files = []
-            for chunk, first in enumerate(range(0, count, CHUNK)):
+            if framework == "gtest" and count > 10000:
+                write_if_changed(os.path.join(folder, "tests_000.cpp"), prelude + GTEST_MANY.format(count=count))
+                listing.append(f"{framework} {workload} tests_000.cpp")
+                continue
+            chunk_size = CHUNK[framework]
+            for chunk, first in enumerate(range(0, count, chunk_size)):
                 lines = [prelude]
-                for i in range(first, min(first + CHUNK, count)):
+                for i in range(first, min(first + chunk_size, count)):
                     lines.append(test(i, BODY[kind](i)))
                 name = f"tests_{chunk:03d}.cpp"
                 write_if_changed(os.path.join(folder, name), "".join(lines))

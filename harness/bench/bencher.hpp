@@ -31,19 +31,16 @@ class Bencher {
   // measuring nothing.
   template <class F>
   void iter(F&& inner) {
-    const auto once = [&] {
-      if constexpr (std::is_void_v<decltype(inner())>) {
-        inner();
-      } else {
-        black_box(inner());
-      }
-    };
     if (mode == BenchMode::Single) {
-      once();
+      run_once(inner);
       return;
     }
-    summary = measure([&](std::uint64_t n) {
-      for (std::uint64_t i = 0; i < n; ++i) once();
+    summary = measure([&inner](std::uint64_t n) {
+      // A local pointer stays in a register: black_box's memory clobber
+      // would make the loop reload one read through the closure each time,
+      // an extra load per iteration that a ~20 ns body shows.
+      auto* body = &inner;
+      for (std::uint64_t i = 0; i < n; ++i) run_once(*body);
     });
   }
 
@@ -52,6 +49,15 @@ class Bencher {
   std::uint64_t bytes = 0;  // bytes processed by one iteration, for throughput
 
  private:
+  template <class F>
+  static void run_once(F& inner) {
+    if constexpr (std::is_void_v<decltype(inner())>) {
+      inner();
+    } else {
+      black_box(inner());
+    }
+  }
+
   // Runs n iterations; the library times it, keeping <chrono> out of test files.
   using RunBatch = void (*)(void*, std::uint64_t);
   template <class Batch>

@@ -52,7 +52,9 @@ void handle_test_result(ConsoleTestState& state, model::CompletedTest completed)
   switch (completed.result.kind) {
     case Kind::Ok:
       ++state.passed;
-      state.not_failures.emplace_back(std::move(completed.desc), std::move(completed.stdout));
+      // Only --show-output prints them: a run of many tests keeps nothing.
+      if (state.options.display_output)
+        state.not_failures.emplace_back(std::move(completed.desc), std::move(completed.stdout));
       break;
     case Kind::Failed:
       ++state.failed;

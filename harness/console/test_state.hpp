@@ -33,7 +33,7 @@ struct ConsoleTestState {
   std::optional<model::TestSuiteExecTime> exec_time;
   bench::MetricMap metrics;
   std::vector<KeptOutput> failures;
-  std::vector<KeptOutput> not_failures;
+  std::vector<KeptOutput> not_failures;  // kept only when display_output is set
   std::vector<KeptOutput> ignores;
   std::vector<KeptOutput> time_failures;
   cli::HarnessOptions options;

@@ -31,28 +31,30 @@ platform::PanicLocation location_of(const support::SourcePlace& where) {
 }
 
 // What a wrapped body needs at run time; one per registration, never freed.
+// The place stays in its static form: a suite of many tests keeps no string
+// per test.
 template <class Body>
 struct Wrapped {
   Body body;
   const void* context;
-  platform::PanicLocation where;
+  support::SourcePlace where;
 };
 
 template <class Body>
 const Wrapped<Body>* wrap(Body body, const void* context, const support::SourcePlace& where) {
-  return new Wrapped<Body>{body, context, location_of(where)};
+  return new Wrapped<Body>{body, context, where};
 }
 
 model::TestOutcome run_plain(const void* context) {
   const auto* wrapped = static_cast<const Wrapped<detail::TestBody>*>(context);
   check::run_test_body([](const void* c) { static_cast<const Wrapped<detail::TestBody>*>(c)->body(); }, wrapped,
-                       wrapped->where);
+                       location_of(wrapped->where));
   return {};
 }
 
 model::TestOutcome run_with_context(const void* context) {
   const auto* wrapped = static_cast<const Wrapped<detail::CaseBody>*>(context);
-  check::run_test_body(wrapped->body, wrapped->context, wrapped->where);
+  check::run_test_body(wrapped->body, wrapped->context, location_of(wrapped->where));
   return {};
 }
 
@@ -66,7 +68,7 @@ model::TestOutcome run_outcome(const void* context) {
         auto* self = static_cast<Run*>(const_cast<void*>(c));
         self->outcome = self->wrapped->body();
       },
-      &run, run.wrapped->where);
+      &run, location_of(run.wrapped->where));
   if (!run.outcome.failed()) return {};
   return detail::report_outcome(std::unexpected(run.outcome.text()));
 }
@@ -81,7 +83,7 @@ model::TestOutcome run_bench(const void* context, bench::Bencher& bencher) {
         const auto* self = static_cast<const Run*>(c);
         self->wrapped->body(*self->bencher);
       },
-      &run, run.wrapped->where);
+      &run, location_of(run.wrapped->where));
   return {};
 }
 

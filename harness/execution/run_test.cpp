@@ -141,7 +141,7 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
   {
     // Named if the test crashes the process or ends it.
     const platform::RunningTestMark mark(desc.name.as_slice());
-    const platform::AltSignalStack signal_stack;
+    platform::ensure_alt_signal_stack();
     panic = platform::catch_panic([&] {
       if (auto outcome = runnable.run(); !outcome) failure = support::PanicPayload::text(std::move(outcome).error());
     });

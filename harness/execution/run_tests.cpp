@@ -85,8 +85,11 @@ support::IoResult<void> RunLoop::run_serially(bool& stopped) {
     remaining_.pop_front();
     HARNESS_TRY(notify_(model::event::TestStart{test.desc}));
     RunningTest running{start(id, std::move(test), force_ignore_)};
+    // A worker sends its completion before it ends, so waiting for its end
+    // first finds the completion queued: one wake-up per test, not two.
+    const bool panicked = std::move(running).wait();
     CompletedTest completed = receive();
-    std::move(running).join(completed);
+    RunningTest::note_late_panic(completed, panicked);
     const bool stop = stops_fail_fast(opts_, completed);
     HARNESS_TRY(notify_(model::event::Result{std::move(completed)}));
     if (stop) {
@@ -135,6 +138,10 @@ support::IoResult<void> RunLoop::run_concurrently(std::size_t concurrency, bool&
     auto entry = running.find(completed->id);
     RunningTest test = std::move(entry->second);
     running.erase(entry);
+    // Finished tests leave the front of the deadline queue at once, so it
+    // holds about as many entries as tests run at a time, not every test
+    // started in the last warning interval.
+    while (!timeouts.empty() && !running.contains(timeouts.front().id)) timeouts.pop_front();
     std::move(test).join(*completed);
     const bool stop = stops_fail_fast(opts_, *completed);
     HARNESS_TRY(notify_(model::event::Result{std::move(*completed)}));
@@ -160,9 +167,11 @@ support::IoResult<void> RunLoop::run_benchmarks() {
 
 }  // namespace
 
-void RunningTest::join(model::CompletedTest& completed) && {
-  if (!join_handle) return;
-  const bool panicked = join_handle->join();
+void RunningTest::join(model::CompletedTest& completed) && { note_late_panic(completed, std::move(*this).wait()); }
+
+bool RunningTest::wait() && { return join_handle && join_handle->join(); }
+
+void RunningTest::note_late_panic(model::CompletedTest& completed, bool panicked) {
   if (panicked && completed.result.kind == model::TestResult::Kind::Ok)
     completed.result = model::TestResult::failed_with_message("panicked after reporting success");
 }

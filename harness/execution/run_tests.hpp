@@ -37,6 +37,10 @@ struct RunningTest {
   // Waits for the worker; a worker that panicked after reporting Ok turns
   // the result into "panicked after reporting success".
   void join(model::CompletedTest& completed) &&;
+  // Waits for the worker alone; returns whether it panicked. The caller then
+  // hands that to note_late_panic with the worker's completion.
+  bool wait() &&;
+  static void note_late_panic(model::CompletedTest& completed, bool panicked);
 };
 
 struct TimeoutEntry {

@@ -49,8 +49,8 @@ void WorkerPool::submit(std::string name, Job job) {
   {
     std::lock_guard lock(shared_->mutex);
     shared_->queue.push_back(Entry{std::move(name), std::move(job)});
-    shared_->queued.fetch_add(1, std::memory_order_release);
   }
+  shared_->queued.fetch_add(1, std::memory_order_release);
   shared_->ready.notify_one();
 }
 

@@ -43,13 +43,15 @@ class WorkerPool {
     Job job;
   };
   // Shared by the pool and its workers (which may outlive it when
-  // abandoned); `mutex` guards every field but `queued`, which mirrors
-  // queue.size() for spinning without the lock.
+  // abandoned); `mutex` guards every field but `queued`, which counts jobs
+  // for spinning without the lock. It is raised after the mutex is released
+  // (so a worker that sees it finds the mutex free) and may dip below zero
+  // while a worker takes a job whose count is not raised yet.
   struct Shared {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<Entry> queue;
-    std::atomic<std::size_t> queued{0};
+    std::atomic<std::ptrdiff_t> queued{0};
     std::size_t busy = 0;
     bool stopping = false;
   };

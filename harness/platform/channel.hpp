@@ -21,16 +21,20 @@ namespace harness::platform {
 
 namespace channel_detail {
 
-// The queue shared by the senders and the receiver. One mutex guards every
-// field but `queued`, which mirrors queue.size() so the receiver can spin on
-// it without the lock; one condition variable wakes the receiver.
+// The queue shared by the senders and the receiver. One mutex guards the
+// queue and `receiver_alive`; one condition variable wakes the receiver.
+// `queued` counts values a spinning receiver may take: a sender adds to it
+// only after unlocking, so the receiver it wakes from spinning finds the
+// mutex free (a contended mutex costs both threads a system call). It may
+// dip below zero while a receiver pops a value whose count is not added yet.
+// `senders` is atomic so that copying a sender never takes the mutex.
 template <class T>
 struct Shared {
   std::mutex mutex;
   std::condition_variable ready;
   std::deque<T> queue;
-  std::atomic<std::size_t> queued{0};
-  std::size_t senders = 1;
+  std::atomic<std::ptrdiff_t> queued{0};
+  std::atomic<std::size_t> senders{1};
   bool receiver_alive = true;
 };
 
@@ -55,10 +59,7 @@ template <class T>
 class Sender {
  public:
   Sender(const Sender& other) : shared_(other.shared_) {
-    if (shared_) {
-      std::lock_guard lock(shared_->mutex);
-      ++shared_->senders;
-    }
+    if (shared_) shared_->senders.fetch_add(1, std::memory_order_relaxed);
   }
   Sender(Sender&& other) noexcept : shared_(std::move(other.shared_)) {}
   Sender& operator=(Sender other) noexcept {
@@ -75,8 +76,8 @@ class Sender {
       std::lock_guard lock(shared_->mutex);
       if (!shared_->receiver_alive) return false;
       shared_->queue.push_back(std::move(value));
-      shared_->queued.fetch_add(1, std::memory_order_release);
     }
+    shared_->queued.fetch_add(1, std::memory_order_release);
     shared_->ready.notify_one();
     return true;
   }
@@ -89,12 +90,11 @@ class Sender {
 
   void release() noexcept {
     if (!shared_) return;
-    bool last = false;
-    {
-      std::lock_guard lock(shared_->mutex);
-      last = --shared_->senders == 0;
+    if (shared_->senders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      // Taking the mutex orders this end before a waiting receiver's check.
+      { const std::lock_guard lock(shared_->mutex); }
+      shared_->ready.notify_one();
     }
-    if (last) shared_->ready.notify_one();
     shared_.reset();
   }
 

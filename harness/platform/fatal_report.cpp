@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "harness/platform/stdio.hpp"
 
@@ -126,27 +127,72 @@ RunningTestMark::~RunningTestMark() {
   if (slot_ >= 0) slots[static_cast<std::size_t>(slot_)].state.store(0, std::memory_order_release);
 }
 
-AltSignalStack::AltSignalStack() : memory_(nullptr) {
-  // Room for the handler, whatever the processor's signal frame needs.
-  const std::size_t size = 64 * 1024 + static_cast<std::size_t>(MINSIGSTKSZ);
-  memory_ = std::malloc(size);
-  if (memory_ == nullptr) return;
-  stack_t stack{};
-  stack.ss_sp = memory_;
-  stack.ss_size = size;
-  if (::sigaltstack(&stack, nullptr) != 0) {
-    std::free(memory_);
-    memory_ = nullptr;
-  }
+namespace {
+
+// Memory of the stacks of threads that ended, for the next threads: a fresh
+// 80 KiB block from malloc costs a new thread far more than its test.
+// Guarded by its mutex; leaked, as threads may end during static destruction.
+struct SpareStacks {
+  std::mutex mutex;
+  std::vector<void*> blocks;
+};
+
+SpareStacks& spare_stacks() {
+  static auto* spares = new SpareStacks;
+  return *spares;
 }
 
-AltSignalStack::~AltSignalStack() {
-  if (memory_ == nullptr) return;
-  stack_t disable{};
-  disable.ss_flags = SS_DISABLE;
-  ::sigaltstack(&disable, nullptr);
-  std::free(memory_);
-}
+// Room for the handler, whatever the processor's signal frame needs.
+const std::size_t kAltStackSize = 64 * 1024 + static_cast<std::size_t>(MINSIGSTKSZ);
+
+// The stack behind ensure_alt_signal_stack; disabled and given back when
+// its thread ends.
+class ThreadSignalStack {
+ public:
+  ThreadSignalStack() {
+    {
+      SpareStacks& spares = spare_stacks();
+      const std::lock_guard lock(spares.mutex);
+      if (!spares.blocks.empty()) {
+        memory_ = spares.blocks.back();
+        spares.blocks.pop_back();
+      }
+    }
+    if (memory_ == nullptr) memory_ = std::malloc(kAltStackSize);
+    if (memory_ == nullptr) return;
+    stack_t stack{};
+    stack.ss_sp = memory_;
+    stack.ss_size = kAltStackSize;
+    if (::sigaltstack(&stack, nullptr) != 0) release();
+  }
+  ~ThreadSignalStack() {
+    if (memory_ == nullptr) return;
+    stack_t disable{};
+    disable.ss_flags = SS_DISABLE;
+    ::sigaltstack(&disable, nullptr);
+    release();
+  }
+  ThreadSignalStack(const ThreadSignalStack&) = delete;
+  ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
+
+ private:
+  void release() noexcept {
+    SpareStacks& spares = spare_stacks();
+    const std::lock_guard lock(spares.mutex);
+    try {
+      spares.blocks.push_back(memory_);
+    } catch (...) {
+      std::free(memory_);  // no room to keep it
+    }
+    memory_ = nullptr;
+  }
+
+  void* memory_ = nullptr;
+};
+
+}  // namespace
+
+void ensure_alt_signal_stack() { thread_local const ThreadSignalStack stack; }
 
 void install_fatal_reporting() {
   static std::once_flag once;

@@ -20,18 +20,10 @@ class RunningTestMark {
   int slot_;  // -1 when every slot was taken: the test is then not named
 };
 
-// Gives the calling thread an alternate signal stack while it lives, so that
-// a stack overflow can still be reported.
-class AltSignalStack {
- public:
-  AltSignalStack();
-  ~AltSignalStack();
-  AltSignalStack(const AltSignalStack&) = delete;
-  AltSignalStack& operator=(const AltSignalStack&) = delete;
-
- private:
-  void* memory_;
-};
+// Gives the calling thread an alternate signal stack for the rest of its
+// life, so that a stack overflow can still be reported. Installed once per
+// thread: a worker that runs many tests pays for it once.
+void ensure_alt_signal_stack();
 
 // Installs, once, the handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and
 // SIGABRT and for exit()/quick_exit(). While a run is active:

@@ -154,6 +154,7 @@ TEST(OnTestEvent, ForwardsEachEventAndSetsTheAssignedCounters) {
 
 TEST(OnTestEvent, FormatterSeesTheStateBeforeTheResultIsCounted) {
   ConsoleTestState state;
+  state.options.display_output = true;
   SpyFormatter out;
   ASSERT_TRUE(on_test_event(result_event("a", TestResult::ok(), "out a"), state, out).has_value());
   ASSERT_TRUE(on_test_event(result_event("b", TestResult::failed()), state, out).has_value());

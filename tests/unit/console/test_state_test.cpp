@@ -49,6 +49,7 @@ std::vector<std::string> names_of(const std::vector<KeptOutput>& kept) {
 // one list, in completion order.
 TEST(HandleTestResult, CountsEachKindAndKeepsItsOutputInOneList) {
   ConsoleTestState state;
+  state.options.display_output = true;
   handle_test_result(state, completed("pass", TestResult::ok(), "p"));
   handle_test_result(state, completed("fail", TestResult::failed(), "f"));
   handle_test_result(state, completed("skip", TestResult::ignored(), "i"));
@@ -70,6 +71,17 @@ TEST(HandleTestResult, CountsEachKindAndKeepsItsOutputInOneList) {
   EXPECT_EQ(state.failures[0].second, "f");
   EXPECT_EQ(state.ignores[0].second, "i");
   EXPECT_EQ(state.time_failures[0].second, "s");
+}
+
+// Passing tests' output is printed only with --show-output; without it a
+// long run keeps nothing per passing test.
+TEST(HandleTestResult, PassingOutputIsKeptOnlyForShowOutput) {
+  ConsoleTestState state;
+  handle_test_result(state, completed("pass", TestResult::ok(), "p"));
+  handle_test_result(state, completed("fail", TestResult::failed(), "f"));
+  EXPECT_EQ(state.passed, 1u);
+  EXPECT_TRUE(state.not_failures.empty());
+  EXPECT_EQ(names_of(state.failures), (std::vector<std::string>{"fail"}));
 }
 
 TEST(HandleTestResult, FailureMessageIsAppendedAsANoteWithoutLineBreaks) {
