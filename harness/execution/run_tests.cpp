@@ -1,6 +1,10 @@
 #include "harness/execution/run_tests.hpp"
 
 #include "harness/execution/run_test.hpp"
+
+#include <algorithm>
+#include <thread>
+
 #include "harness/selection/concurrency.hpp"
 #include "harness/selection/filter.hpp"
 #include "harness/selection/shuffle.hpp"
@@ -13,6 +17,8 @@ using Clock = std::chrono::steady_clock;
 using model::CompletedTest;
 using model::TestDescAndFn;
 using model::TestId;
+
+constexpr std::chrono::microseconds kSpareProcessorSpin{200};
 
 bool stops_fail_fast(const cli::TestOpts& opts, const CompletedTest& completed) {
   return opts.fail_fast && completed.result.is_failure();
@@ -67,6 +73,11 @@ support::IoResult<void> RunLoop::run(std::vector<TestDescAndFn> tests) {
   force_ignore_ = !opts_.include_tests;
 
   if (reuse_threads_requested() && !remaining_.empty()) pool_.emplace(concurrency);
+  // With a processor to spare, the loop waits for results spinning: tests
+  // of tens of microseconds then cost no wake-up each. Otherwise the spin
+  // stays short, leaving the processors to the tests.
+  if (concurrency < std::max<std::size_t>(1, std::thread::hardware_concurrency()))
+    channel_.second.set_spin(kSpareProcessorSpin);
 
   bool stopped = false;
   if (concurrency == 1) {

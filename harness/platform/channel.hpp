@@ -105,11 +105,12 @@ class Sender {
 template <class T>
 class Receiver {
  public:
-  Receiver(Receiver&& other) noexcept : shared_(std::move(other.shared_)) {}
+  Receiver(Receiver&& other) noexcept : shared_(std::move(other.shared_)), spin_(other.spin_) {}
   Receiver& operator=(Receiver&& other) noexcept {
     if (this != &other) {
       release();
       shared_ = std::move(other.shared_);
+      spin_ = other.spin_;
     }
     return *this;
   }
@@ -121,17 +122,21 @@ class Receiver {
   // queue is empty. Spins briefly before it blocks.
   std::optional<T> recv() {
     if (!shared_) return std::nullopt;
-    spin_for_value(kSpinBeforeBlock);
+    spin_for_value(spin_);
     std::unique_lock lock(shared_->mutex);
     shared_->ready.wait(lock, [this] { return !shared_->queue.empty() || shared_->senders == 0; });
     return pop_locked();
   }
 
+  // How long recv and recv_until spin before they block. Longer pays when
+  // the receiver has a processor of its own and values come often.
+  void set_spin(std::chrono::nanoseconds budget) { spin_ = budget; }
+
   // Waits for the next value until the deadline. Queued values are returned
   // even after the deadline or the last sender's end.
   RecvResult<T> recv_until(std::chrono::steady_clock::time_point deadline) {
     if (!shared_) return {RecvStatus::Disconnected, std::nullopt};
-    spin_for_value(std::min<std::chrono::steady_clock::duration>(kSpinBeforeBlock,
+    spin_for_value(std::min<std::chrono::steady_clock::duration>(spin_,
                                                                 deadline - std::chrono::steady_clock::now()));
     std::unique_lock lock(shared_->mutex);
     const bool woke = shared_->ready.wait_until(
@@ -179,6 +184,7 @@ class Receiver {
   }
 
   std::shared_ptr<channel_detail::Shared<T>> shared_;
+  std::chrono::nanoseconds spin_ = kSpinBeforeBlock;
 };
 
 // A new channel with one sender and its receiver.
