@@ -1,10 +1,9 @@
 #include "harness/execution/run_tests.hpp"
 
-#include "harness/execution/run_test.hpp"
-
 #include <algorithm>
 #include <thread>
 
+#include "harness/execution/run_test.hpp"
 #include "harness/selection/concurrency.hpp"
 #include "harness/selection/filter.hpp"
 #include "harness/selection/shuffle.hpp"
