@@ -5,14 +5,15 @@
 #include "harness/support/source_place.hpp"
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "harness/entry/registry.hpp"
 #include "harness/model/test_fn.hpp"
 
 namespace harness::entry {
 
-// Adds a static record to the registry; the record lives as long as the
-// program.
+// Adds a static record to the registry, which keeps it until the usual main
+// takes the records for its run.
 class Registration {
  public:
   Registration(std::string_view name, TestAttrs attrs, model::TestFn fn,
@@ -20,8 +21,12 @@ class Registration {
 };
 
 // The registered records in ascending byte order of their names (equal
-// names keep registration order).
+// names keep registration order); valid until the records are taken.
 std::span<const model::TestDescAndFn* const> registered_tests();
+
+// Moves the registered records out in that order, leaving the registry
+// empty: the usual main runs them without a copy.
+std::vector<model::TestDescAndFn> take_registered_tests();
 
 namespace detail {
 // Writes "Error: <message>\n" on the thread's standard error when the body

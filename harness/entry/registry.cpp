@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "harness/bench/bencher.hpp"
@@ -20,10 +22,39 @@ namespace harness::entry {
 
 namespace {
 
-// Filled during static initialisation, read after main starts; never freed.
-std::vector<const model::TestDescAndFn*>& registry() {
-  static auto* records = new std::vector<const model::TestDescAndFn*>;
+// Filled during static initialisation, read after main starts. The records
+// sit in one vector, so the usual main hands them to the run whole: a suite
+// holds each record once.
+std::vector<model::TestDescAndFn>& registry() {
+  static auto* records = new std::vector<model::TestDescAndFn>;
   return *records;
+}
+
+// Stable by name, in place: a large suite is not copied to be sorted.
+void sort_by_name(std::vector<model::TestDescAndFn>& records) {
+  const auto name_of = [&](std::size_t i) { return records[i].desc.name.as_slice(); };
+  const auto by_name = [](const model::TestDescAndFn& a, const model::TestDescAndFn& b) {
+    return a.desc.name.as_slice() < b.desc.name.as_slice();
+  };
+  if (std::is_sorted(records.begin(), records.end(), by_name)) return;
+  std::vector<std::size_t> order(records.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return name_of(a) < name_of(b); });
+  // Position i takes the record at order[i]: each cycle of the permutation
+  // moves its records along once.
+  std::vector<bool> placed(records.size(), false);
+  for (std::size_t start = 0; start < records.size(); ++start) {
+    if (placed[start]) continue;
+    model::TestDescAndFn held = std::move(records[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      records[at] = std::move(records[order[at]]);
+      placed[at] = true;
+      at = order[at];
+    }
+    records[at] = std::move(held);
+    placed[at] = true;
+  }
 }
 
 platform::PanicLocation location_of(const support::SourcePlace& where) {
@@ -42,7 +73,8 @@ struct Wrapped {
 
 template <class Body>
 const Wrapped<Body>* wrap(Body body, const void* context, const support::SourcePlace& where) {
-  return new Wrapped<Body>{body, context, where};
+  static auto* const store = new std::deque<Wrapped<Body>>;  // stable addresses as it grows
+  return &store->emplace_back(Wrapped<Body>{body, context, where});
 }
 
 model::TestOutcome run_plain(const void* context) {
@@ -108,7 +140,7 @@ Registration::Registration(std::string_view name, TestAttrs attrs, model::TestFn
   desc.compile_fail = attrs.compile_fail;
   desc.no_run = attrs.no_run;
   desc.test_type = attrs.kind;
-  registry().push_back(new model::TestDescAndFn{std::move(desc), std::move(fn)});
+  registry().push_back(model::TestDescAndFn{std::move(desc), std::move(fn)});
 }
 
 detail::Registrar::Registrar(std::string_view name, const TestAttrs& attrs, TestBody body, support::SourcePlace where) {
@@ -168,15 +200,22 @@ std::string detail::type_name(const std::type_info& type) {
 }
 
 std::span<const model::TestDescAndFn* const> registered_tests() {
+  static auto* const pointers = new std::vector<const model::TestDescAndFn*>;
   auto& records = registry();
-  std::stable_sort(records.begin(), records.end(), [](const auto* a, const auto* b) {
-    return a->desc.name.as_slice() < b->desc.name.as_slice();
-  });
-  return records;
+  sort_by_name(records);
+  pointers->clear();
+  for (const auto& record : records) pointers->push_back(&record);
+  return *pointers;
+}
+
+std::vector<model::TestDescAndFn> take_registered_tests() {
+  auto& records = registry();
+  sort_by_name(records);
+  return std::exchange(records, {});
 }
 
 int main_registered(int argc, char** argv) {
-  test_main_static(argc, argv, registered_tests());
+  test_main_static_owned(argc, argv, take_registered_tests());
   return 0;
 }
 

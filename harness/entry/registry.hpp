@@ -45,9 +45,9 @@ using OutcomeBody = Outcome (*)();
 using BenchBody = void (*)(bench::Bencher&);
 using CaseBody = void (*)(const void* context);
 
-// Adds a static record, living as long as the program, whose body runs in
-// the check wrapper (failure list, sections, escaped exceptions). A name
-// given as a string_view must live as long as the program too.
+// Adds a static record whose body runs in the check wrapper (failure list,
+// sections, escaped exceptions). A name given as a string_view must live as
+// long as the program.
 class Registrar {
  public:
   Registrar(std::string_view name, const TestAttrs& attrs, TestBody body,

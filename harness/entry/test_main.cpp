@@ -86,9 +86,17 @@ void prepare_process(const std::vector<std::string>& args) {
 
 }  // namespace
 
-model::TestDescAndFn make_owned_test(const model::TestDescAndFn& test) {
+namespace {
+
+void require_static(const model::TestDescAndFn& test) {
   if (test.testfn.kind() != model::TestFn::Kind::StaticTest && test.testfn.kind() != model::TestFn::Kind::StaticBench)
     platform::panic("non-static tests passed to test::test_main_static");
+}
+
+}  // namespace
+
+model::TestDescAndFn make_owned_test(const model::TestDescAndFn& test) {
+  require_static(test);
   return model::TestDescAndFn{test.desc, test.testfn.clone_static()};
 }
 
@@ -160,6 +168,14 @@ void test_main_static(int argc, char** argv, StaticTests tests) {
     auto args = collect_args(argc, argv);
     auto owned = owned_tests(tests);
     test_main(args, std::move(owned));
+  });
+}
+
+void test_main_static_owned(int argc, char** argv, std::vector<model::TestDescAndFn> tests) {
+  platform::run_main([&] {
+    auto args = collect_args(argc, argv);
+    for (const auto& test : tests) require_static(test);
+    test_main(args, std::move(tests));
   });
 }
 

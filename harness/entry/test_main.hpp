@@ -20,6 +20,10 @@ using StaticTests = std::span<const model::TestDescAndFn* const>;
 // otherwise.
 void test_main_static(int argc, char** argv, StaticTests tests);
 
+// As test_main_static, for records the caller gives up (the registry's):
+// the run moves them along instead of copying them.
+void test_main_static_owned(int argc, char** argv, std::vector<model::TestDescAndFn> tests);
+
 // For suites whose bodies abort on panic: started with __VREK_TEST_INVOKE,
 // runs just that test (exit 50 when it passes, abort when it fails);
 // otherwise runs the suite, each test in a child process.

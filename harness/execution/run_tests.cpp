@@ -38,6 +38,13 @@ class RunLoop {
   std::optional<platform::JoinHandle> start(TestId id, TestDescAndFn test, bool force_ignore) {
     return run_test(opts_, force_ignore, id, std::move(test), mode_, channel_.first, pool_ ? &*pool_ : nullptr);
   }
+  bool has_remaining() const { return next_ < tests_.size(); }
+  // The next test in run order, moved out of the list (which keeps its
+  // husk: the list is never copied or shrunk during the run).
+  std::pair<TestId, TestDescAndFn> take_next() {
+    const std::size_t at = next_++;
+    return {tests_.ids[at], std::move(tests_.records[at])};
+  }
   CompletedTest receive() {
     // The loop's own sender keeps the channel open, so this always yields.
     return std::move(*channel_.second.recv());
@@ -48,7 +55,8 @@ class RunLoop {
   model::Duration warn_interval_;
   RunMode mode_ = RunMode::InProcess;
   bool force_ignore_ = false;
-  std::deque<std::pair<TestId, TestDescAndFn>> remaining_;
+  selection::NumberedTests tests_;
+  std::size_t next_ = 0;
   std::vector<std::pair<TestId, TestDescAndFn>> benches_;
   // The loop's own sender (cloned for every test) and the only receiver.
   std::pair<platform::Sender<CompletedTest>, platform::Receiver<CompletedTest>> channel_;
@@ -66,12 +74,12 @@ support::IoResult<void> RunLoop::run(std::vector<TestDescAndFn> tests) {
   const std::size_t concurrency = opts_.test_threads ? *opts_.test_threads : selection::get_concurrency();
   if (seed) selection::shuffle_tests(*seed, filtered.tests);
 
-  remaining_.assign(std::make_move_iterator(filtered.tests.begin()), std::make_move_iterator(filtered.tests.end()));
+  tests_ = std::move(filtered.tests);
   benches_ = std::move(filtered.benches);
   mode_ = opts_.options.panic_abort && !opts_.force_run_in_process ? RunMode::SpawnChild : RunMode::InProcess;
   force_ignore_ = !opts_.include_tests;
 
-  if (reuse_threads_requested() && !remaining_.empty()) pool_.emplace(concurrency);
+  if (reuse_threads_requested() && has_remaining()) pool_.emplace(concurrency);
   // With a processor to spare, the loop waits for results spinning: tests
   // of tens of microseconds then cost no wake-up each. Otherwise the spin
   // stays short, leaving the processors to the tests.
@@ -90,9 +98,8 @@ support::IoResult<void> RunLoop::run(std::vector<TestDescAndFn> tests) {
 }
 
 support::IoResult<void> RunLoop::run_serially(bool& stopped) {
-  while (!remaining_.empty()) {
-    auto [id, test] = std::move(remaining_.front());
-    remaining_.pop_front();
+  while (has_remaining()) {
+    auto [id, test] = take_next();
     HARNESS_TRY(notify_(model::event::TestStart{test.desc}));
     RunningTest running{start(id, std::move(test), force_ignore_)};
     // A worker sends its completion before it ends, so waiting for its end
@@ -114,10 +121,9 @@ support::IoResult<void> RunLoop::run_concurrently(std::size_t concurrency, bool&
   RunningTests running;
   TimeoutQueue timeouts;
   std::size_t pending = 0;
-  while (pending > 0 || !remaining_.empty()) {
-    while (pending < concurrency && !remaining_.empty()) {
-      auto [id, test] = std::move(remaining_.front());
-      remaining_.pop_front();
+  while (pending > 0 || has_remaining()) {
+    while (pending < concurrency && has_remaining()) {
+      auto [id, test] = take_next();
       const auto deadline = Clock::now() + warn_interval_;
       HARNESS_TRY(notify_(model::event::TestStart{test.desc}));
       model::TestDesc desc = test.desc;

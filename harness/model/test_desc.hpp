@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 namespace harness::model {
 
 // Where a test comes from; selects its time thresholds and JUnit class name.
-enum class TestKind { Unit, Integration, Doc, Unknown };
+enum class TestKind : std::uint8_t { Unit, Integration, Doc, Unknown };
 
 // What a test expects of its body.
 struct ShouldPanicMode {
@@ -28,8 +29,9 @@ struct ShouldPanicMode {
 };
 
 struct TestDesc {
+  // The small fields sit together at the end: a suite holds a descriptor
+  // per test, twice.
   TestName name = TestName::static_name("");
-  bool ignore = false;
   std::optional<std::string_view> ignore_message;  // static text
   std::string_view source_file;                     // static text, may be empty
   std::size_t start_line = 0;
@@ -37,6 +39,7 @@ struct TestDesc {
   std::size_t end_line = 0;
   std::size_t end_col = 0;
   ShouldPanicMode should_panic;
+  bool ignore = false;
   bool compile_fail = false;
   bool no_run = false;
   TestKind test_type = TestKind::Unknown;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <string>
@@ -53,7 +54,7 @@ using DynamicBenchFn = std::move_only_function<TestOutcome(bench::Bencher&)>;
 
 class TestFn {
  public:
-  enum class Kind { StaticTest, StaticBench, StaticBenchAsTest, DynamicTest, DynamicBench, DynamicBenchAsTest };
+  enum class Kind : std::uint8_t { StaticTest, StaticBench, StaticBenchAsTest, DynamicTest, DynamicBench, DynamicBenchAsTest };
 
   static TestFn static_test(StaticTestFn fn) { return TestFn(Kind::StaticTest, fn); }
   static TestFn static_bench(StaticBenchFn fn) { return TestFn(Kind::StaticBench, fn); }
@@ -86,13 +87,14 @@ class TestFn {
 
  private:
   using Body = std::variant<StaticTestFn, StaticBenchFn, DynamicTestFn, DynamicBenchFn>;
-  TestFn(Kind kind, StaticTestFn fn) : kind_(kind), body_(fn) {}
-  TestFn(Kind kind, StaticBenchFn fn) : kind_(kind), body_(fn) {}
-  TestFn(Kind kind, DynamicTestFn fn) : kind_(kind), body_(std::move(fn)) {}
-  TestFn(Kind kind, DynamicBenchFn fn) : kind_(kind), body_(std::move(fn)) {}
+  TestFn(Kind kind, StaticTestFn fn) : body_(fn), kind_(kind) {}
+  TestFn(Kind kind, StaticBenchFn fn) : body_(fn), kind_(kind) {}
+  TestFn(Kind kind, DynamicTestFn fn) : body_(std::move(fn)), kind_(kind) {}
+  TestFn(Kind kind, DynamicBenchFn fn) : body_(std::move(fn)), kind_(kind) {}
 
+  // The kind may sit in the body's padding: a suite holds a body per test.
+  [[no_unique_address]] Body body_;
   Kind kind_;
-  Body body_;
 };
 
 // The registered pair; owned by whoever holds it and moved along the run.

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 
 namespace harness::model {
 
-enum class NamePadMode { None, OnRight };
+enum class NamePadMode : std::uint8_t { None, OnRight };
 
 class TestName {
  public:
@@ -16,18 +16,45 @@ class TestName {
   enum class Form : std::uint8_t { StaticName = 0, OwnedName = 1, AlignedName = 2 };
 
   // A name referring to text that lives for the whole program.
-  static TestName static_name(std::string_view text) { return TestName(Form::StaticName, text, {}, true, NamePadMode::None); }
-  static TestName owned_name(std::string text) { return TestName(Form::OwnedName, {}, std::move(text), false, NamePadMode::None); }
+  static TestName static_name(std::string_view text) { return TestName(Form::StaticName, NamePadMode::None, text); }
+  static TestName owned_name(std::string_view text) {
+    TestName name(Form::OwnedName, NamePadMode::None, {});
+    name.own(text);
+    return name;
+  }
+
+  TestName(const TestName& other);
+  TestName(TestName&& other) noexcept
+      : form_(other.form_), pad_(other.pad_), text_(other.text_), owned_(std::move(other.owned_)) {
+    if (owned_) other.text_ = {};
+  }
+  TestName& operator=(const TestName& other) {
+    if (this != &other) *this = TestName(other);
+    return *this;
+  }
+  TestName& operator=(TestName&& other) noexcept {
+    if (this == &other) return *this;
+    form_ = other.form_;
+    pad_ = other.pad_;
+    text_ = other.text_;
+    owned_ = std::move(other.owned_);
+    if (owned_) other.text_ = {};
+    return *this;
+  }
+  ~TestName() = default;
 
   Form form() const { return form_; }
   // The name's text (no copy).
-  std::string_view as_slice() const { return borrowed_ ? static_text_ : std::string_view(owned_text_); }
+  std::string_view as_slice() const { return text_; }
   // OnRight only for an aligned name whose mode is OnRight.
   NamePadMode padding() const { return form_ == Form::AlignedName ? pad_ : NamePadMode::None; }
   // An aligned name with the same text: static text stays borrowed, owned
   // text is copied.
   TestName with_padding(NamePadMode mode) const {
-    return TestName(Form::AlignedName, static_text_, owned_text_, borrowed_, mode);
+    TestName aligned(*this);
+    aligned.form_ = Form::AlignedName;
+    aligned.pad_ = mode;
+    return aligned;
   }
 
   // Feeds the hash stream: form index (8 bytes LE), the text, 0xFF, and for
@@ -45,15 +72,16 @@ class TestName {
   }
 
  private:
-  TestName(Form form, std::string_view static_text, std::string owned_text, bool borrowed, NamePadMode pad)
-      : form_(form), borrowed_(borrowed), pad_(pad), static_text_(borrowed ? static_text : std::string_view()),
-        owned_text_(borrowed ? std::string() : std::move(owned_text)) {}
+  TestName(Form form, NamePadMode pad, std::string_view text) : form_(form), pad_(pad), text_(text) {}
+
+  // Points text_ at a private copy of `text`. A suite holds one name per
+  // test, so the name is kept small: a view, and the copy behind it.
+  void own(std::string_view text);
 
   Form form_;
-  bool borrowed_;
   NamePadMode pad_;
-  std::string_view static_text_;
-  std::string owned_text_;
+  std::string_view text_;           // static text, or a view of owned_
+  std::unique_ptr<char[]> owned_;  // null for static text
 };
 
 }  // namespace harness::model

@@ -54,11 +54,6 @@ std::vector<TestDescAndFn> convert_benchmarks_to_tests(std::vector<TestDescAndFn
   return tests;
 }
 
-void FilteredTests::add_test(model::TestDesc desc, model::TestFn testfn) {
-  tests.emplace_back(next_id, TestDescAndFn{std::move(desc), std::move(testfn)});
-  ++next_id;
-}
-
 void FilteredTests::add_bench(model::TestDesc desc, model::TestFn testfn) {
   benches.emplace_back(next_id, TestDescAndFn{std::move(desc), std::move(testfn)});
   ++next_id;
@@ -70,15 +65,22 @@ FilteredTests make_filtered_tests(const cli::TestOpts& opts, std::vector<TestDes
   if (!opts.bench_benchmarks) tests = convert_benchmarks_to_tests(std::move(tests));
 
   FilteredTests filtered;
-  filtered.tests.reserve(tests.size());
-  for (TestDescAndFn& test : tests) {
+  filtered.tests.ids.reserve(tests.size());
+  // Tests move towards the front of their own vector; benchmarks leave it.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    TestDescAndFn& test = tests[i];
     test.desc.name = test.desc.name.with_padding(test.testfn.padding());
     if (test.testfn.is_bench()) {
       filtered.add_bench(std::move(test.desc), std::move(test.testfn));
-    } else {
-      filtered.add_test(std::move(test.desc), std::move(test.testfn));
+      continue;
     }
+    filtered.tests.ids.push_back(filtered.next_id++);
+    if (kept != i) tests[kept] = std::move(test);
+    ++kept;
   }
+  tests.erase(tests.begin() + static_cast<std::ptrdiff_t>(kept), tests.end());
+  filtered.tests.records = std::move(tests);
   return filtered;
 }
 

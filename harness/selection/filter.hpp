@@ -25,14 +25,23 @@ std::vector<TestDescAndFn> filter_tests(const cli::TestOpts& opts, std::vector<T
 // everything else, and every record's place, is unchanged.
 std::vector<TestDescAndFn> convert_benchmarks_to_tests(std::vector<TestDescAndFn> tests);
 
+// A run's tests and their ids, side by side: the records stay in the vector
+// they arrived in, so numbering a suite of 100,000 tests copies none of them.
+struct NumberedTests {
+  std::vector<TestId> ids;
+  std::vector<TestDescAndFn> records;
+
+  std::size_t size() const { return records.size(); }
+  bool empty() const { return records.empty(); }
+};
+
 // The records of a run, numbered with one counter across both lists.
 struct FilteredTests {
-  std::vector<std::pair<TestId, TestDescAndFn>> tests;
+  NumberedTests tests;
   std::vector<std::pair<TestId, TestDescAndFn>> benches;
   TestId next_id = 0;
 
-  // Append (next_id, record) to tests / benches, then advance next_id.
-  void add_test(model::TestDesc desc, model::TestFn testfn);
+  // Append (next_id, record) to benches, then advance next_id.
   void add_bench(model::TestDesc desc, model::TestFn testfn);
   std::size_t total_len() const { return tests.size() + benches.size(); }
 };

@@ -16,12 +16,15 @@ std::vector<model::TestDescAndFn> shard_tests(const cli::Shard& shard, std::vect
   std::vector<bool> keep(tests.size(), false);
   for (std::size_t rank = shard.index; rank < by_name.size(); rank += shard.total) keep[by_name[rank]] = true;
 
-  std::vector<model::TestDescAndFn> kept;
-  kept.reserve(tests.size() / shard.total + 1);
+  // In place: the share is never a second copy of the suite.
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < tests.size(); ++i) {
-    if (keep[i]) kept.push_back(std::move(tests[i]));
+    if (!keep[i]) continue;
+    if (kept != i) tests[kept] = std::move(tests[i]);
+    ++kept;
   }
-  return kept;
+  tests.erase(tests.begin() + static_cast<std::ptrdiff_t>(kept), tests.end());
+  return tests;
 }
 
 }  // namespace harness::selection

@@ -43,19 +43,21 @@ std::uint64_t Rng::rand_u64() {
 
 std::uint64_t Rng::rand_range(std::uint64_t start, std::uint64_t end) { return rand_u64() % (end - start) + start; }
 
-std::uint64_t names_hash(const std::vector<std::pair<model::TestId, model::TestDescAndFn>>& tests) {
+std::uint64_t names_hash(const NumberedTests& tests) {
   support::SipHasher13 hasher;
   hasher.write_u64_le(tests.size());
-  for (const auto& entry : tests) entry.second.desc.name.hash_into(hasher);
+  for (const auto& record : tests.records) record.desc.name.hash_into(hasher);
   return hasher.finish();
 }
 
-void shuffle_tests(std::uint64_t seed, std::vector<std::pair<model::TestId, model::TestDescAndFn>>& tests) {
+void shuffle_tests(std::uint64_t seed, NumberedTests& tests) {
   Rng rng(seed, names_hash(tests));
   const std::size_t n = tests.size();
   for (std::size_t i = 0; i < n; ++i) {
     const auto r = static_cast<std::size_t>(rng.rand_range(0, n - i));
-    if (r != 0) std::swap(tests[i], tests[i + r]);
+    if (r == 0) continue;
+    std::swap(tests.ids[i], tests.ids[i + r]);
+    std::swap(tests.records[i], tests.records[i + r]);
   }
 }
 

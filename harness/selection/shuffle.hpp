@@ -9,6 +9,7 @@
 
 #include "harness/cli/options.hpp"
 #include "harness/model/test_fn.hpp"
+#include "harness/selection/filter.hpp"
 
 namespace harness::selection {
 
@@ -35,10 +36,10 @@ class Rng {
 
 // The SipHash-1-3 digest of the names of `tests` in their current order:
 // the count as 8 bytes, then each TestName's hash stream.
-std::uint64_t names_hash(const std::vector<std::pair<model::TestId, model::TestDescAndFn>>& tests);
+std::uint64_t names_hash(const NumberedTests& tests);
 
 // Reorders the tests in place (Fisher-Yates from the front, driven by an
 // Rng seeded with `seed` and names_hash). Ids stay with their records.
-void shuffle_tests(std::uint64_t seed, std::vector<std::pair<model::TestId, model::TestDescAndFn>>& tests);
+void shuffle_tests(std::uint64_t seed, NumberedTests& tests);
 
 }  // namespace harness::selection

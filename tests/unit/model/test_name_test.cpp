@@ -85,6 +85,32 @@ TEST(TestName, CopiesAndMovesKeepTheText) {
   EXPECT_EQ(copy, moved);
 }
 
+// The name holds a view of its own copy: every assignment must leave the
+// view pointing at text the name itself keeps alive.
+TEST(TestName, AssignmentsKeepTheirOwnText) {
+  std::optional<TestName> source = TestName::owned_name("source text");
+  TestName assigned = TestName::static_name("before");
+  assigned = *source;
+  EXPECT_NE(assigned.as_slice().data(), source->as_slice().data());
+  TestName taken = TestName::static_name("before");
+  taken = std::move(*source);
+  source.reset();
+  EXPECT_EQ(assigned.as_slice(), "source text");
+  EXPECT_EQ(taken.as_slice(), "source text");
+
+  TestName& self = taken;
+  taken = self;
+  EXPECT_EQ(taken.as_slice(), "source text");
+  taken = std::move(self);
+  EXPECT_EQ(taken.as_slice(), "source text");
+  EXPECT_EQ(taken.form(), TestName::Form::OwnedName);
+
+  TestName empty = TestName::owned_name("");
+  assigned = empty;
+  EXPECT_EQ(assigned.as_slice(), "");
+  EXPECT_EQ(assigned, TestName::owned_name(""));
+}
+
 // The shuffle order depends on these exact bytes; any change reorders every
 // seeded run, so the stream is pinned byte for byte.
 TEST(TestNameHash, FeedsFormIndexTextTerminatorAndAlignedPadding) {

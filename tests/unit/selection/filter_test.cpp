@@ -174,11 +174,11 @@ TEST(MakeFilteredTests, WithBenchBenchmarksGetTheirOwnListAndRightPadding) {
   EXPECT_EQ(filtered.total_len(), 4u);
   EXPECT_EQ(filtered.next_id, 4u);
   // One counter across both lists, in kept order.
-  EXPECT_EQ(filtered.tests[0].first, 0u);
+  EXPECT_EQ(filtered.tests.ids, (std::vector<TestId>{0, 2}));
   EXPECT_EQ(filtered.benches[0].first, 1u);
-  EXPECT_EQ(filtered.tests[1].first, 2u);
   EXPECT_EQ(filtered.benches[1].first, 3u);
-  for (const auto& [id, test] : filtered.tests) {
+  EXPECT_EQ(filtered.tests.records[1].desc.name.as_slice(), "t2");
+  for (const auto& test : filtered.tests.records) {
     EXPECT_EQ(test.desc.name.form(), model::TestName::Form::AlignedName);
     EXPECT_EQ(test.desc.name.padding(), model::NamePadMode::None);
   }
@@ -196,9 +196,9 @@ TEST(MakeFilteredTests, WithoutBenchBenchmarksRunOnceAsTests) {
   ASSERT_EQ(filtered.tests.size(), 4u);
   const Kind expected[] = {Kind::StaticTest, Kind::StaticBenchAsTest, Kind::StaticTest, Kind::DynamicBenchAsTest};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(filtered.tests[i].first, i);
-    EXPECT_EQ(filtered.tests[i].second.testfn.kind(), expected[i]);
-    EXPECT_EQ(filtered.tests[i].second.desc.name.padding(), model::NamePadMode::None);
+    EXPECT_EQ(filtered.tests.ids[i], i);
+    EXPECT_EQ(filtered.tests.records[i].testfn.kind(), expected[i]);
+    EXPECT_EQ(filtered.tests.records[i].desc.name.padding(), model::NamePadMode::None);
   }
 }
 
@@ -211,7 +211,8 @@ TEST(MakeFilteredTests, FilteredOutCountIsInputMinusTotal) {
   const FilteredTests filtered = make_filtered_tests(opts, std::move(tests));
   EXPECT_EQ(registered - filtered.total_len(), 3u);
   EXPECT_EQ(filtered.total_len(), 7u);
-  EXPECT_EQ(filtered.tests.front().second.desc.name.as_slice(), "fast_3");
+  EXPECT_EQ(filtered.tests.records.front().desc.name.as_slice(), "fast_3");
+  EXPECT_EQ(filtered.tests.ids.size(), 7u);
 }
 
 }  // namespace

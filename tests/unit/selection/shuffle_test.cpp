@@ -14,7 +14,7 @@
 namespace harness::selection {
 namespace {
 
-using TestList = std::vector<std::pair<model::TestId, model::TestDescAndFn>>;
+using TestList = NumberedTests;
 
 model::TestOutcome pass() { return {}; }
 
@@ -24,7 +24,8 @@ TestList make_list(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     model::TestDescAndFn test{model::TestDesc{}, model::TestFn::static_test(pass)};
     test.desc.name = model::TestName::owned_name(name).with_padding(model::NamePadMode::None);
-    tests.emplace_back(tests.size(), std::move(test));
+    tests.ids.push_back(tests.size());
+    tests.records.push_back(std::move(test));
   }
   return tests;
 }
@@ -37,7 +38,7 @@ std::vector<std::string> numbered(std::size_t count, const std::string& prefix =
 
 std::vector<std::string> order(const TestList& tests) {
   std::vector<std::string> out;
-  for (const auto& [id, test] : tests) out.emplace_back(test.desc.name.as_slice());
+  for (const auto& test : tests.records) out.emplace_back(test.desc.name.as_slice());
   return out;
 }
 
@@ -103,7 +104,8 @@ TEST(ShuffleTests, ResultIsAPermutationWithIdsKeptByTheirRecords) {
     shuffle_tests(seed, tests);
     ASSERT_EQ(tests.size(), names.size());
     EXPECT_NE(order(tests), names) << seed;
-    for (const auto& [id, test] : tests) EXPECT_EQ(test.desc.name.as_slice(), names[id]);
+    ASSERT_EQ(tests.ids.size(), names.size());
+    for (std::size_t i = 0; i < tests.size(); ++i) EXPECT_EQ(tests.records[i].desc.name.as_slice(), names[tests.ids[i]]);
     auto sorted = order(tests);
     std::sort(sorted.begin(), sorted.end());
     auto expected = names;
