@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "harness/entry/registered.hpp"
 #include "harness/entry/test_main.hpp"
 #include "harness/platform/capture.hpp"
+#include "harness/support/sort_in_place.hpp"
 
 namespace harness::entry {
 
@@ -32,29 +32,9 @@ std::vector<model::TestDescAndFn>& registry() {
 
 // Stable by name, in place: a large suite is not copied to be sorted.
 void sort_by_name(std::vector<model::TestDescAndFn>& records) {
-  const auto name_of = [&](std::size_t i) { return records[i].desc.name.as_slice(); };
-  const auto by_name = [](const model::TestDescAndFn& a, const model::TestDescAndFn& b) {
+  support::stable_sort_in_place(records, [](const model::TestDescAndFn& a, const model::TestDescAndFn& b) {
     return a.desc.name.as_slice() < b.desc.name.as_slice();
-  };
-  if (std::is_sorted(records.begin(), records.end(), by_name)) return;
-  std::vector<std::size_t> order(records.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return name_of(a) < name_of(b); });
-  // Position i takes the record at order[i]: each cycle of the permutation
-  // moves its records along once.
-  std::vector<bool> placed(records.size(), false);
-  for (std::size_t start = 0; start < records.size(); ++start) {
-    if (placed[start]) continue;
-    model::TestDescAndFn held = std::move(records[start]);
-    std::size_t at = start;
-    while (order[at] != start) {
-      records[at] = std::move(records[order[at]]);
-      placed[at] = true;
-      at = order[at];
-    }
-    records[at] = std::move(held);
-    placed[at] = true;
-  }
+  });
 }
 
 platform::PanicLocation location_of(const support::SourcePlace& where) {
