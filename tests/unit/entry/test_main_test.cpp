@@ -1,10 +1,11 @@
-// make_owned_test: which registered records the static entry accepts, and
-// what the owned copy keeps.
+// The static entries: which registered records they accept, and what the
+// owned copy keeps.
 #include "harness/entry/test_main.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "harness/platform/panic.hpp"
 
@@ -77,6 +78,18 @@ TEST_F(MakeOwnedTestRefusal, EveryOtherBodyStopsTheProgram) {
       EXPECT_EQ(panic.message(), "non-static tests passed to test::test_main_static") << "kind " << kind;
     }
   }
+}
+
+// The entry that takes the registry's records keeps the same guard: a
+// dynamic body registered by hand ends the program before anything runs.
+TEST(TestMainStaticOwned, RefusesANonStaticBodyWithStatus101) {
+  std::vector<model::TestDescAndFn> tests;
+  tests.push_back(record(model::TestFn::static_test(&static_body)));
+  tests.push_back(record(model::TestFn::dynamic_test([]() -> model::TestOutcome { return {}; })));
+  char program[] = "suite";
+  char* argv[] = {program, nullptr};
+  EXPECT_EXIT(test_main_static_owned(1, argv, std::move(tests)), ::testing::ExitedWithCode(101),
+              "non-static tests passed to test::test_main_static");
 }
 
 }  // namespace
