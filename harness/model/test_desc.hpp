@@ -30,7 +30,7 @@ struct ShouldPanicMode {
 
 struct TestDesc {
   // The small fields sit together at the end: a suite holds a descriptor
-  // per test, twice.
+  // per test.
   TestName name = TestName::static_name("");
   std::optional<std::string_view> ignore_message;  // static text
   std::string_view source_file;                     // static text, may be empty

@@ -18,19 +18,20 @@ void stable_sort_in_place(std::vector<T>& items, Less less) {
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return less(items[a], items[b]); });
   // Position i takes the element at order[i]: each cycle of the
-  // permutation is walked once, holding one element aside.
-  std::vector<bool> placed(items.size(), false);
+  // permutation is walked once, holding one element aside. A placed
+  // position is marked by pointing order at itself.
   for (std::size_t start = 0; start < items.size(); ++start) {
-    if (placed[start]) continue;
+    if (order[start] == start) continue;
     T held = std::move(items[start]);
     std::size_t at = start;
     while (order[at] != start) {
-      items[at] = std::move(items[order[at]]);
-      placed[at] = true;
-      at = order[at];
+      const std::size_t from = order[at];
+      items[at] = std::move(items[from]);
+      order[at] = at;
+      at = from;
     }
     items[at] = std::move(held);
-    placed[at] = true;
+    order[at] = at;
   }
 }
 
