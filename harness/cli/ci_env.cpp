@@ -4,16 +4,19 @@
 #include <string>
 
 #include "harness/platform/env.hpp"
+#include "harness/platform/file.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/support/numbers.hpp"
 
 namespace harness::cli {
 namespace {
 
+// Made absolute now: a test that changes directory must not move the
+// files the harness writes or removes at the end.
 std::optional<std::string> path_var(const char* name) {
   auto value = platform::env_var(name);
-  if (value && value->empty()) return std::nullopt;
-  return value;
+  if (!value || value->empty()) return std::nullopt;
+  return platform::absolute_path(*value);
 }
 
 std::optional<Shard> read_shard() {

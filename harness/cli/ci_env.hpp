@@ -8,7 +8,7 @@
 namespace harness::cli {
 
 // Reads the variables once. Unset, empty and non-UTF-8 paths count as
-// absent. The shard pair must come together: TEST_TOTAL_SHARDS a positive
+// absent; relative paths are made absolute against the current directory. The shard pair must come together: TEST_TOTAL_SHARDS a positive
 // integer and TEST_SHARD_INDEX an integer below it; anything else stops the
 // program with a message (status 101), like other malformed variables.
 CiOptions read_ci_env();

@@ -8,8 +8,13 @@ namespace {
 
 IoResult<std::optional<platform::File>> open_log(const cli::TestOpts& opts) {
   if (!opts.logfile) return std::optional<platform::File>();
-  auto file = platform::File::create_truncate(*opts.logfile);
-  if (!file) return std::unexpected(std::move(file).error());
+  auto file = platform::File::open_output(*opts.logfile);
+  if (!file) {
+    // An OS error stays as the OS says it; a refusal of the harness's own
+    // (a FIFO nobody reads) must say which file.
+    if (file.error().is_os()) return std::unexpected(std::move(file).error());
+    return support::io_fail(file.error().in_context("cannot create log file `" + *opts.logfile + "`"));
+  }
   return std::optional<platform::File>(std::move(*file));
 }
 
@@ -29,11 +34,18 @@ std::string result_text(const model::TestDesc& desc, const model::TestResult& re
 
 }  // namespace
 
+IoResult<void> write_log_file(platform::File& log, const std::string& path, std::string_view text) {
+  auto written = log.write_all(text);
+  if (!written) return support::io_fail(written.error().in_context("cannot write log file `" + path + "`"));
+  return written;
+}
+
 IoResult<ConsoleTestState> ConsoleTestState::create(const cli::TestOpts& opts) {
   auto log = open_log(opts);
   if (!log) return std::unexpected(std::move(log).error());
   ConsoleTestState state;
   state.log_out = std::move(*log);
+  if (opts.logfile) state.log_path = *opts.logfile;
   state.options = opts.options;
   return state;
 }
@@ -42,9 +54,13 @@ IoResult<void> ConsoleTestState::write_log_result(const model::TestDesc& desc, c
                                                   const std::optional<model::TestExecTime>& exec_time) {
   if (!log_out) return {};
   // Three writes, each reaching the file at once.
-  HARNESS_TRY(log_out->write_all(result_text(desc, result) + " " + std::string(desc.name.as_slice())));
-  if (exec_time) HARNESS_TRY(log_out->write_all(" <" + exec_time->to_string() + ">"));
-  return log_out->write_all("\n");
+  HARNESS_TRY(write_log_text(result_text(desc, result) + " " + std::string(desc.name.as_slice())));
+  if (exec_time) HARNESS_TRY(write_log_text(" <" + exec_time->to_string() + ">"));
+  return write_log_text("\n");
+}
+
+IoResult<void> ConsoleTestState::write_log_text(std::string_view text) {
+  return write_log_file(*log_out, log_path, text);
 }
 
 void handle_test_result(ConsoleTestState& state, model::CompletedTest completed) {
@@ -88,7 +104,12 @@ IoResult<ConsoleTestDiscoveryState> ConsoleTestDiscoveryState::create(const cli:
   if (!log) return std::unexpected(std::move(log).error());
   ConsoleTestDiscoveryState state;
   state.log_out = std::move(*log);
+  if (opts.logfile) state.log_path = *opts.logfile;
   return state;
+}
+
+IoResult<void> ConsoleTestDiscoveryState::write_log_text(std::string_view text) {
+  return write_log_file(*log_out, log_path, text);
 }
 
 }  // namespace harness::console

@@ -22,8 +22,12 @@ using support::IoResult;
 // A descriptor with the captured output of its test.
 using KeptOutput = std::pair<model::TestDesc, std::string>;
 
+// Writes to an open log file; an error names the file.
+IoResult<void> write_log_file(platform::File& log, const std::string& path, std::string_view text);
+
 struct ConsoleTestState {
   std::optional<platform::File> log_out;
+  std::string log_path;  // for messages
   std::size_t total = 0;
   std::size_t passed = 0;
   std::size_t failed = 0;
@@ -46,8 +50,11 @@ struct ConsoleTestState {
   template <class Producer>
   IoResult<void> write_log(Producer&& producer) {
     if (!log_out) return {};
-    return log_out->write_all(producer());
+    return write_log_text(producer());
   }
+
+  // Writes to the open log file; an error names the file.
+  IoResult<void> write_log_text(std::string_view text);
 
   // One log line: "<result text> <name>[ <time>]\n".
   IoResult<void> write_log_result(const model::TestDesc& desc, const model::TestResult& result,
@@ -61,6 +68,7 @@ void handle_test_result(ConsoleTestState& state, model::CompletedTest completed)
 
 struct ConsoleTestDiscoveryState {
   std::optional<platform::File> log_out;
+  std::string log_path;  // for messages
   std::size_t tests = 0;
   std::size_t benchmarks = 0;
   std::size_t ignored = 0;
@@ -70,8 +78,11 @@ struct ConsoleTestDiscoveryState {
   template <class Producer>
   IoResult<void> write_log(Producer&& producer) {
     if (!log_out) return {};
-    return log_out->write_all(producer());
+    return write_log_text(producer());
   }
+
+  // Writes to the open log file; an error names the file.
+  IoResult<void> write_log_text(std::string_view text);
 };
 
 }  // namespace harness::console

@@ -112,14 +112,15 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
   cli::TestOpts& opts = std::get<cli::TestOpts>(parsed);
   if (options) opts.options = *options;
 
-  if (auto marked = create_ci_markers(opts.ci); !marked) {
+  auto marked = create_ci_markers(opts.ci);
+  if (!marked) {
     (void)platform::stderr_write_all("error: cannot create " + marked.error().variable + " file `" +
                                      marked.error().path + "`: " + marked.error().error.debug() + "\n");
     exit_with(101, on_exit);
   }
   // Every end from here on is a normal one: the marker goes first.
   const std::function<void()> on_normal_exit = [&] {
-    remove_premature_exit_marker(opts.ci);
+    remove_premature_exit_marker(*marked);
     on_exit();
   };
 
@@ -128,7 +129,7 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
       (void)platform::stderr_write_all("error: io error when listing tests: " + listed.error().debug() + "\n");
       exit_with(101, on_normal_exit);
     }
-    remove_premature_exit_marker(opts.ci);
+    remove_premature_exit_marker(*marked);
     return;
   }
   const bool machine_readable =
@@ -142,9 +143,13 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
   }
   // A test that ends the process or crashes it is named on standard error.
   platform::install_fatal_reporting();
+  // A JSON or JUnit report on standard output stays parseable whatever a
+  // test writes to descriptor 1; a report in a file needs no such care.
+  const bool divert = machine_readable && platform::divert_raw_stdout_to_stderr();
   platform::set_run_active(true);
   auto verdict = console::run_tests_console(opts, std::move(tests));
   platform::set_run_active(false);
+  if (divert) platform::restore_raw_stdout();
   platform::set_uncaptured_stdout_to_stderr(false);
   // Back to the default hook, also discarding any a test body installed.
   (void)platform::take_hook();

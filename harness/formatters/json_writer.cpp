@@ -2,6 +2,7 @@
 #include "harness/formatters/json_writer.hpp"
 
 #include "harness/support/numbers.hpp"
+#include "harness/support/utf8.hpp"
 
 namespace harness::formatters {
 
@@ -26,6 +27,11 @@ bool needs_escape(unsigned char byte) { return byte < 0x20 || byte == 0x22 || by
 }  // namespace
 
 void append_json_escaped(std::string& out, std::string_view text) {
+  // Strict readers reject a line with bytes that are not UTF-8.
+  if (!support::is_valid_utf8(text)) {
+    append_json_escaped(out, support::from_utf8_lossy(text));
+    return;
+  }
   static constexpr char kHex[] = "0123456789abcdef";
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

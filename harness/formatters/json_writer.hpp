@@ -13,7 +13,8 @@ namespace harness::formatters {
 // and the backslash preceded by a backslash, every other byte below 0x20
 // and 0x7F as \u00xx (lowercase hex). All other bytes, the slash and the
 // bytes of multi-byte UTF-8 characters included, are copied unchanged, each
-// run between two escapes in one piece.
+// run between two escapes in one piece. Text that is not valid UTF-8 is
+// first decoded lossily (each invalid sequence becomes U+FFFD).
 void append_json_escaped(std::string& out, std::string_view text);
 
 // The escaped form of the text as a new string.

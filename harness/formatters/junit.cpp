@@ -119,6 +119,12 @@ JunitClassName parse_class_name(const model::TestDesc& desc) {
   return {"unknown", std::string(name)};
 }
 
+std::string junit_suite_open(std::size_t failed, std::size_t total, std::size_t ignored) {
+  return std::string(kJunitSuiteOpen[0]) + std::to_string(failed) + std::string(kJunitSuiteOpen[1]) +
+         std::to_string(total) + std::string(kJunitSuiteOpen[2]) + std::to_string(ignored) +
+         std::string(kJunitSuiteOpen[3]);
+}
+
 JunitFormatter::JunitFormatter(OutputLocation out) : out_(std::move(out)) {}
 
 IoResult<void> JunitFormatter::write_message(std::string_view text) {
@@ -141,7 +147,7 @@ IoResult<void> JunitFormatter::write_discovery_finish(const console::ConsoleTest
 }
 
 IoResult<void> JunitFormatter::write_run_start(std::size_t, std::optional<std::uint64_t>) {
-  return write_message("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  return write_message(kJunitDeclaration);
 }
 
 IoResult<void> JunitFormatter::write_test_start(const model::TestDesc&) { return {}; }
@@ -155,22 +161,22 @@ IoResult<void> JunitFormatter::write_result(const model::TestDesc& desc, const m
   return {};
 }
 
-std::string JunitFormatter::testcase_text(const Recorded& recorded, bool display_output) {
+std::string junit_testcase(const model::TestDesc& desc, const model::TestResult& result, model::Duration exec_time,
+                           std::string_view output, bool display_output) {
   using Kind = model::TestResult::Kind;
-  const JunitClassName names = parse_class_name(recorded.desc);
-  const std::string time = time_text(model::as_secs_f64(recorded.exec_time));
-  const std::string& output = recorded.stdout;
-  switch (recorded.result.kind) {
+  const JunitClassName names = parse_class_name(desc);
+  const std::string time = time_text(model::as_secs_f64(exec_time));
+  switch (result.kind) {
     case Kind::Ok:
       if (output.empty() || !display_output) return testcase_open(names, time) + "/>";
       return testcase_open(names, time) + ">" + system_out(output) + "</testcase>";
     case Kind::Failed:
     case Kind::FailedWithMessage: {
       std::string text = testcase_open(names, time) + ">";
-      if (recorded.result.kind == Kind::Failed) {
+      if (result.kind == Kind::Failed) {
         text += "<failure type=\"assert\"/>";
       } else {
-        text += "<failure message=\"" + xml_attribute_value(recorded.result.message) + "\" type=\"assert\"/>";
+        text += "<failure message=\"" + xml_attribute_value(result.message) + "\" type=\"assert\"/>";
       }
       if (!output.empty()) text += system_out(output);
       return text + "</testcase>";
@@ -181,7 +187,7 @@ std::string JunitFormatter::testcase_text(const Recorded& recorded, bool display
     case Kind::Bench: {
       JunitClassName bench_names = names;
       bench_names.class_name = "benchmark::" + names.class_name;
-      return testcase_open(bench_names, time_text(recorded.result.samples.ns_iter_summ.sum)) + " />";
+      return testcase_open(bench_names, time_text(result.samples.ns_iter_summ.sum)) + " />";
     }
     case Kind::Ignored: break;
   }
@@ -189,19 +195,14 @@ std::string JunitFormatter::testcase_text(const Recorded& recorded, bool display
 }
 
 IoResult<bool> JunitFormatter::write_run_finish(const console::ConsoleTestState& state) {
-  HARNESS_TRY(write_message("<testsuites>"));
-  HARNESS_TRY(write_message("<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
-                            std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) +
-                            "\" skipped=\"" + std::to_string(state.ignored) + "\" >"));
+  HARNESS_TRY(write_message(junit_suite_open(state.failed, state.total, state.ignored)));
   const std::vector<Recorded> recorded = std::exchange(results_, {});
   for (const Recorded& entry : recorded) {
-    const std::string text = testcase_text(entry, state.options.display_output);
+    const std::string text =
+        junit_testcase(entry.desc, entry.result, entry.exec_time, entry.stdout, state.options.display_output);
     if (!text.empty()) HARNESS_TRY(write_message(text));
   }
-  HARNESS_TRY(write_message("<system-out/>"));
-  HARNESS_TRY(write_message("<system-err/>"));
-  HARNESS_TRY(write_message("</testsuite>"));
-  HARNESS_TRY(write_message("</testsuites>"));
+  HARNESS_TRY(write_message(kJunitSuiteClose));
   HARNESS_TRY(out_.write_all("\n"));
   return state.failed == 0;
 }

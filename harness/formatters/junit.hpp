@@ -39,6 +39,23 @@ std::string str_to_cdata(std::string_view text);
 // after the first " - " as its name.
 JunitClassName parse_class_name(const model::TestDesc& desc);
 
+// The pieces of every JUnit document, shared by the report on standard
+// output and the report file.
+inline constexpr std::string_view kJunitDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+// The suite's opening is kJunitSuiteOpen[0], the failed count, [1], the
+// total, [2], the ignored count, [3].
+inline constexpr std::string_view kJunitSuiteOpen[] = {
+    "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"", "\" tests=\"",
+    "\" skipped=\"", "\" >"};
+inline constexpr std::string_view kJunitSuiteClose = "<system-out/><system-err/></testsuite></testsuites>";
+
+// The suite's opening with its counts.
+std::string junit_suite_open(std::size_t failed, std::size_t total, std::size_t ignored);
+
+// The testcase element of one result; empty for an ignored test.
+std::string junit_testcase(const model::TestDesc& desc, const model::TestResult& result, model::Duration exec_time,
+                           std::string_view output, bool display_output);
+
 // Owns copies of every result until the end of the run; used by the thread
 // that drives the console only, no lock. Writes colour never and flushes
 // never; the final line feed ends the document's only line.
@@ -76,9 +93,6 @@ class JunitFormatter final : public OutputFormatter {
   // Writes a piece of the one-line document; a line feed in it is a defect
   // of this class and stops the program.
   IoResult<void> write_message(std::string_view text);
-
-  // The testcase element of one recorded result; empty for an ignored test.
-  static std::string testcase_text(const Recorded& recorded, bool display_output);
 
   OutputLocation out_;
   std::vector<Recorded> results_;  // completion order

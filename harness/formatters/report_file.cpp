@@ -1,7 +1,7 @@
 // The tee of two formatters and the JUnit report file behind it.
 #include "harness/formatters/report_file.hpp"
 
-#include "harness/formatters/junit.hpp"
+#include "harness/formatters/junit_file.hpp"
 
 namespace harness::formatters {
 
@@ -57,14 +57,9 @@ IoResult<void> TeeFormatter::write_merged_doctests_times(double total, double co
 IoResult<std::unique_ptr<OutputFormatter>> with_junit_file(std::unique_ptr<OutputFormatter> console,
                                                            const std::optional<std::string>& path) {
   if (!path) return console;
-  auto file = platform::File::create_truncate(*path);
-  if (!file) {
-    // The bare OS error would not say which file of the run it concerns.
-    return support::io_fail(support::IoError::custom(
-        file.error().kind, "cannot create XML_OUTPUT_FILE `" + *path + "`: " + file.error().display()));
-  }
-  auto junit = std::make_unique<JunitFormatter>(OutputLocation::raw(std::make_unique<FileOutput>(std::move(*file))));
-  return std::make_unique<TeeFormatter>(std::move(console), std::move(junit));
+  auto junit = JunitFileFormatter::create(*path);
+  if (!junit) return std::unexpected(std::move(junit).error());
+  return std::make_unique<TeeFormatter>(std::move(console), std::move(*junit));
 }
 
 }  // namespace harness::formatters

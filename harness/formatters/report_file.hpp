@@ -1,5 +1,5 @@
 // A second report of the same run written to a file (XML_OUTPUT_FILE): a
-// file output and a formatter that hands every event to two formatters.
+// formatter that hands every event to two formatters.
 #pragma once
 
 #include <memory>
@@ -10,17 +10,6 @@
 #include "harness/platform/file.hpp"
 
 namespace harness::formatters {
-
-// A created file as a formatter's output; every write goes through at once.
-class FileOutput final : public RawOutput {
- public:
-  explicit FileOutput(platform::File file) : file_(std::move(file)) {}
-  IoResult<void> write_all(std::string_view bytes) override { return file_.write_all(bytes); }
-  IoResult<void> flush() override { return {}; }
-
- private:
-  platform::File file_;
-};
 
 // Forwards every operation to `primary`, then to `secondary`. The verdict
 // is the primary's; the first error of either is returned. Owns both.
@@ -46,9 +35,9 @@ class TeeFormatter final : public OutputFormatter {
   std::unique_ptr<OutputFormatter> secondary_;
 };
 
-// `console` alone when `path` is absent; otherwise `console` teed with a
-// JUnit formatter writing to the file at `path` (created or truncated). A
-// file that cannot be created is the error, its message naming the path.
+// `console` alone when `path` is absent; otherwise `console` teed with the
+// JUnit report file at `path` (see JunitFileFormatter). A file that cannot
+// be created is the error, its message naming the path.
 IoResult<std::unique_ptr<OutputFormatter>> with_junit_file(std::unique_ptr<OutputFormatter> console,
                                                            const std::optional<std::string>& path);
 

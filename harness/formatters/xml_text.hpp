@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "harness/support/utf8.hpp"
+
 namespace harness::formatters {
 
 // The bytes decoded as UTF-8 (invalid sequences become U+FFFD) with every
@@ -17,5 +19,45 @@ std::string xml_chars(std::string_view bytes);
 // feed and carriage return written as character references ("&#x9;",
 // "&#xA;", "&#xD;") so that a reader gets them back unchanged.
 std::string xml_attribute_value(std::string_view text);
+
+// The pieces of xml_chars (`escape` false) or xml_attribute_value (`escape`
+// true) handed to put(std::string_view) in order, without allocating: safe
+// where memory may not be taken (a signal handler).
+template <class Put>
+void put_xml_text(std::string_view text, bool escape, Put&& put) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+  while (!text.empty()) {
+    std::size_t invalid = 0;
+    const std::size_t length = support::utf8_sequence_length(text, &invalid);
+    if (length == 0) {
+      put(kReplacement);
+      text.remove_prefix(invalid);
+      continue;
+    }
+    const std::string_view sequence = text.substr(0, length);
+    text.remove_prefix(length);
+    const auto byte = static_cast<unsigned char>(sequence[0]);
+    if (length == 3 && sequence == "\xEF\xBF\xBE") {
+      put(kReplacement);  // U+FFFE and U+FFFF: valid UTF-8, but not XML characters
+    } else if (length == 3 && sequence == "\xEF\xBF\xBF") {
+      put(kReplacement);
+    } else if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+      put(kReplacement);
+    } else if (!escape) {
+      put(sequence);
+    } else {
+      switch (byte) {
+        case '&': put("&amp;"); break;
+        case '<': put("&lt;"); break;
+        case '>': put("&gt;"); break;
+        case '"': put("&quot;"); break;
+        case '\t': put("&#x9;"); break;
+        case '\n': put("&#xA;"); break;
+        case '\r': put("&#xD;"); break;
+        default: put(sequence);
+      }
+    }
+  }
+}
 
 }  // namespace harness::formatters

@@ -48,45 +48,40 @@ bool name_less(const Slot& a, const Slot& b) {
 
 // The running tests in byte order of their names, one a line.
 void say_running_tests() {
-  std::array<const Slot*, kSlots> running{};
-  std::size_t count = 0;
-  for (const Slot& slot : slots) {
-    if (slot.state.load(std::memory_order_acquire) != 2) continue;
-    std::size_t at = count++;
-    for (; at > 0 && name_less(slot, *running[at - 1]); --at) running[at] = running[at - 1];
-    running[at] = &slot;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    say("    ");
-    say(std::string_view(running[i]->name, running[i]->length));
-    say("\n");
-  }
+  const std::size_t count = for_each_running_test(
+      [](std::string_view name, void*) {
+        say("    ");
+        say(name);
+        say("\n");
+      },
+      nullptr);
   if (count == 0) say("    (no test was running)\n");
 }
 
-std::string_view signal_name(int sig) {
-  switch (sig) {
-    case SIGSEGV: return "SIGSEGV (invalid memory reference)";
-    case SIGBUS: return "SIGBUS (bus error)";
-    case SIGFPE: return "SIGFPE (arithmetic error)";
-    case SIGILL: return "SIGILL (illegal instruction)";
-    case SIGABRT: return "SIGABRT (abort)";
-    default: return "a fatal signal";
-  }
+std::atomic<FatalStopHook> stop_hook{nullptr};
+
+void call_stop_hook(int sig) {
+  if (const FatalStopHook hook = stop_hook.load()) hook(FatalStop{sig});
 }
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT};
+
+// A request to stop is no crash: the hint about child processes is not for it.
+bool is_crash(int sig) { return sig != SIGTERM && sig != SIGINT; }
 
 void on_fatal_signal(int sig) {
   // What standard output holds comes first (a bounded wait for its lock).
   stdout_flush_before_end();
   if (run_active.load() && !abort_expected.load()) {
     say("\nerror: the test run was stopped by signal ");
-    say(signal_name(sig));
+    say(fatal_signal_name(sig));
     say(" while these tests were running:\n");
     say_running_tests();
-    say("note: a crash ends every test of the process; run the tests in child processes "
-        "(harness::entry::main_registered_abort) to contain crashes: a crash then fails only its test\n");
+    if (is_crash(sig)) {
+      say("note: a crash ends every test of the process; run the tests in child processes "
+          "(harness::entry::main_registered_abort) to contain crashes: a crash then fails only its test\n");
+    }
+    call_stop_hook(sig);
   }
   // Ends the process the usual way for this signal.
   struct sigaction default_action {};
@@ -105,6 +100,7 @@ void on_exit_call() {
   stdout_flush_before_end();
   say("\nerror: a test ended the process (exit or quick_exit) while these tests were running:\n");
   say_running_tests();
+  call_stop_hook(0);
   ::_exit(101);
 }
 
@@ -201,13 +197,47 @@ void install_fatal_reporting() {
     action.sa_handler = on_fatal_signal;
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (const int sig : kFatalSignals) ::sigaction(sig, &action, nullptr);
+    for (const int sig : kFatalSignals) {
+      // A stop request the process was told to ignore (a background job's
+      // SIGINT) stays ignored.
+      struct sigaction current {};
+      if (!is_crash(sig) && ::sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+      ::sigaction(sig, &action, nullptr);
+    }
     std::atexit(on_exit_call);
     std::at_quick_exit(on_exit_call);
   });
 }
 
 void set_run_active(bool active) { run_active.store(active); }
+
+void set_fatal_stop_hook(FatalStopHook hook) { stop_hook.store(hook); }
+
+std::size_t for_each_running_test(void (*visit)(std::string_view name, void* context), void* context) {
+  std::array<const Slot*, kSlots> running{};
+  std::size_t count = 0;
+  for (const Slot& slot : slots) {
+    if (slot.state.load(std::memory_order_acquire) != 2) continue;
+    std::size_t at = count++;
+    for (; at > 0 && name_less(slot, *running[at - 1]); --at) running[at] = running[at - 1];
+    running[at] = &slot;
+  }
+  for (std::size_t i = 0; i < count; ++i) visit(std::string_view(running[i]->name, running[i]->length), context);
+  return count;
+}
+
+std::string_view fatal_signal_name(int sig) {
+  switch (sig) {
+    case SIGSEGV: return "SIGSEGV (invalid memory reference)";
+    case SIGBUS: return "SIGBUS (bus error)";
+    case SIGFPE: return "SIGFPE (arithmetic error)";
+    case SIGILL: return "SIGILL (illegal instruction)";
+    case SIGABRT: return "SIGABRT (abort)";
+    case SIGTERM: return "SIGTERM (termination request)";
+    case SIGINT: return "SIGINT (interrupt)";
+    default: return "a fatal signal";
+  }
+}
 
 void expect_abort() { abort_expected.store(true); }
 

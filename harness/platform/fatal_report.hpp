@@ -2,6 +2,7 @@
 // called exit() or quick_exit(), or when the process got a fatal signal.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace harness::platform {
@@ -25,14 +26,34 @@ class RunningTestMark {
 // thread: a worker that runs many tests pays for it once.
 void ensure_alt_signal_stack();
 
-// Installs, once, the handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and
-// SIGABRT and for exit()/quick_exit(). While a run is active:
+// Installs, once, the handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT, SIGTERM and SIGINT and for exit()/quick_exit(). While a run is
+// active:
 // - exit() or quick_exit() names the running tests on standard error and
 //   ends the process with status 101 (never with the status a test chose);
 // - a fatal signal names the signal and the running tests, then ends the
 //   process by that signal.
+// Outside a run each signal keeps its usual effect.
 void install_fatal_reporting();
 void set_run_active(bool active);
+
+// How a run was stopped: by `signal`, or by exit()/quick_exit() (0).
+struct FatalStop {
+  int signal = 0;
+};
+
+// Called by the handlers above, after the message on standard error, on
+// the thread that stopped the run; it may only do what is safe in a signal
+// handler. One hook at a time; nullptr removes it.
+using FatalStopHook = void (*)(const FatalStop& stop);
+void set_fatal_stop_hook(FatalStopHook hook);
+
+// Calls `visit` with the name of every running test, in byte order of the
+// names; safe in a signal handler. Returns how many there were.
+std::size_t for_each_running_test(void (*visit)(std::string_view name, void* context), void* context);
+
+// The signal as the messages name it: "SIGSEGV (invalid memory reference)".
+std::string_view fatal_signal_name(int sig);
 
 // Called before the harness itself aborts after reporting why: the abort
 // signal then adds nothing.

@@ -1,5 +1,6 @@
 #include "harness/platform/stdio.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -39,6 +40,10 @@ namespace {
 
 constexpr std::size_t kFlushAbove = 64 * 1024;
 
+// Where the harness's standard output goes: descriptor 1, or its private
+// duplicate while descriptor 1 is diverted.
+std::atomic<int> report_fd{STDOUT_FILENO};
+
 std::atomic<bool> line_buffering{true};
 
 // The pending bytes of standard output; guarded by stdout_mutex(). Leaked,
@@ -51,7 +56,7 @@ std::string& stdout_pending() {
 // Writes `count` pending bytes (all of them on an error). Lock held.
 support::IoResult<void> write_pending(std::size_t count) {
   std::string& pending = stdout_pending();
-  auto written = write_all_fd(STDOUT_FILENO, std::string_view(pending).substr(0, count));
+  auto written = write_all_fd(report_fd.load(), std::string_view(pending).substr(0, count));
   pending.erase(0, written ? count : pending.size());
   return written;
 }
@@ -68,11 +73,11 @@ support::IoResult<void> stdout_write_all(std::string_view bytes) {
   std::string& pending = stdout_pending();
   if (!line_buffering.load(std::memory_order_relaxed)) {
     if (!pending.empty()) HARNESS_TRY(write_pending(pending.size()));
-    return write_all_fd(STDOUT_FILENO, bytes);
+    return write_all_fd(report_fd.load(), bytes);
   }
   // A whole line or more with nothing pending goes out as it is.
   const std::size_t line_end = bytes.rfind('\n');
-  if (pending.empty() && line_end == bytes.size() - 1) return write_all_fd(STDOUT_FILENO, bytes);
+  if (pending.empty() && line_end == bytes.size() - 1) return write_all_fd(report_fd.load(), bytes);
   pending.append(bytes);
   if (pending.size() > kFlushAbove) return write_pending(pending.size());
   if (line_end == std::string_view::npos) return {};
@@ -123,6 +128,31 @@ support::IoResult<void> stderr_write_all(std::string_view bytes) {
   return write_all_fd(STDERR_FILENO, bytes);
 }
 
-bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool stdout_is_terminal() { return ::isatty(report_fd.load()) == 1; }
+
+bool divert_raw_stdout_to_stderr() {
+  std::lock_guard lock(stdout_mutex());
+  if (report_fd.load() != STDOUT_FILENO) return true;
+  const int copy = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) return false;
+  if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    ::close(copy);
+    return false;
+  }
+  report_fd.store(copy);
+  return true;
+}
+
+void restore_raw_stdout() {
+  std::lock_guard lock(stdout_mutex());
+  const int copy = report_fd.load();
+  if (copy == STDOUT_FILENO) return;
+  if (!stdout_pending().empty()) (void)write_pending(stdout_pending().size());
+  // Output a test's leftover thread writes later goes to the real
+  // standard output again, as in a plain program.
+  if (::dup2(copy, STDOUT_FILENO) < 0) return;
+  report_fd.store(STDOUT_FILENO);
+  ::close(copy);
+}
 
 }  // namespace harness::platform

@@ -44,7 +44,16 @@ void stdout_flush_before_end() noexcept;
 // standard output holds, so the two streams keep their relative order.
 support::IoResult<void> stderr_write_all(std::string_view bytes);
 
-// Whether standard output (descriptor 1) is a terminal.
+// Whether the harness's standard output is a terminal.
 bool stdout_is_terminal();
+
+// While a machine-readable report goes to standard output: the harness
+// keeps writing to a private duplicate of descriptor 1, and descriptor 1
+// itself is pointed at standard error, so that nothing a test writes to
+// descriptor 1 (write(2), a child process, unsynchronised stdio) lands
+// inside the report. Returns false, changing nothing, when the descriptors
+// cannot be arranged. restore_raw_stdout undoes it.
+bool divert_raw_stdout_to_stderr();
+void restore_raw_stdout();
 
 }  // namespace harness::platform

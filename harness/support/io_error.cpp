@@ -54,6 +54,10 @@ IoError IoError::custom(IoErrorKind kind, std::string message) {
   return IoError{0, kind, std::move(message)};
 }
 
+IoError IoError::in_context(std::string_view context) const {
+  return custom(kind, std::string(context) + ": " + display());
+}
+
 std::string IoError::debug() const {
   std::string out;
   if (is_os()) {

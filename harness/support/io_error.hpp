@@ -40,6 +40,9 @@ struct IoError {
   static IoError from_errno(int code);
   // An error raised by the harness itself.
   static IoError custom(IoErrorKind kind, std::string message);
+  // The same kind, with a message that says what was being done first:
+  // "cannot write log file `x`: No space left on device (errno 28)".
+  IoError in_context(std::string_view context) const;
 
   bool is_os() const { return code != 0; }
 

@@ -2,6 +2,7 @@
 #include "harness/cli/ci_env.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "tests/unit/cli/test_support.hpp"
 
@@ -65,7 +66,7 @@ TEST(ReadCiEnv, MalformedShardsPanicWithTheValueQuoted) {
   }
 }
 
-TEST(ReadCiEnv, FilePathsAreTakenAsGivenAndEmptyMeansUnset) {
+TEST(ReadCiEnv, FilePathsAreMadeAbsoluteAndEmptyMeansUnset) {
   testing::EnvGuard env;
   clean(env);
   env.set("TEST_SHARD_STATUS_FILE", "/tmp/status");
@@ -73,7 +74,10 @@ TEST(ReadCiEnv, FilePathsAreTakenAsGivenAndEmptyMeansUnset) {
   env.set("TEST_PREMATURE_EXIT_FILE", "");
   const CiOptions ci = read_ci_env();
   EXPECT_EQ(ci.shard_status_file, "/tmp/status");
-  EXPECT_EQ(ci.xml_output_file, "out dir/test.xml");
+  // Relative to where the run started, whatever directory a test moves to.
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  EXPECT_EQ(ci.xml_output_file, std::string(here) + "/out dir/test.xml");
   EXPECT_EQ(ci.premature_exit_file, std::nullopt);
   EXPECT_EQ(ci.shard, std::nullopt);
 }

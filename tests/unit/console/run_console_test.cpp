@@ -199,7 +199,7 @@ TEST(OnTestEvent, AnErrorFromTheLogOrTheFormatterSkipsCounting) {
     SpyFormatter out;
     const auto handled = on_test_event(result_event("t", TestResult::ok()), *state, out);
     ASSERT_FALSE(handled.has_value());
-    EXPECT_EQ(handled.error().code, ENOSPC);
+    EXPECT_EQ(handled.error().message, "cannot write log file `/dev/full`: No space left on device (errno 28)");
     EXPECT_TRUE(out.calls.empty());
     EXPECT_EQ(state->current_test_count(), 0u);
     EXPECT_TRUE(state->not_failures.empty());

@@ -240,7 +240,8 @@ TEST(ConsoleTestStateLog, AFailingLogWriteIsReturned) {
   ASSERT_TRUE(state.has_value());
   const auto written = state->write_log_result(named("t"), TestResult::ok(), std::nullopt);
   ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error().code, ENOSPC);
+  // The message says which file: a run has up to three files open.
+  EXPECT_EQ(written.error().message, "cannot write log file `/dev/full`: No space left on device (errno 28)");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 TEST(JsonEscaping, EscapesExactlyThe35BytesAndNothingElse) {
   std::size_t changed = 0;
-  for (int value = 0; value < 256; ++value) {
+  for (int value = 0; value < 0x80; ++value) {
     const std::string byte(1, static_cast<char>(value));
     const std::string escaped = json_escaped(byte);
     if (escaped == byte) continue;
@@ -36,7 +36,10 @@ TEST(JsonEscaping, WritesShortAndUnicodeEscapes) {
       {"\x01\x0b\x1f", "\\u0001\\u000b\\u001f"},
       {"src/lib/a.rs", "src/lib/a.rs"},
       {"caf\xc3\xa9 \xe2\x9c\x93", "caf\xc3\xa9 \xe2\x9c\x93"},
-      {"\xff\xfe", "\xff\xfe"},
+      // Not UTF-8: each invalid sequence becomes U+FFFD, valid ones stay.
+      {"\xff\xfe", "\xef\xbf\xbd\xef\xbf\xbd"},
+      {"name \xc3(\"x\")", "name \xef\xbf\xbd(\\\"x\\\")"},
+      {"\xf0\x9f\x98 \xe2\x9c\x93", "\xef\xbf\xbd \xe2\x9c\x93"},
       {"", ""},
   };
   for (const Case& c : cases) {

@@ -233,7 +233,7 @@ TEST_F(JunitFormatterTest, MergedDoctestsReport) {
 
 TEST_F(JunitFormatterTest, WriteErrorStopsTheDocument) {
   record(unit_test("m::a"), TestResult::ok());
-  recording_->writes_left = 2;
+  recording_->writes_left = 1;
   const auto result = formatter_.write_run_finish(state_);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().kind, support::IoErrorKind::BrokenPipe);

@@ -36,15 +36,15 @@ class FileTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(FileTest, CreateTruncateWritesAndReplacesContents) {
+TEST_F(FileTest, OpenOutputWritesAndReplacesContents) {
   const std::string log = path("log.txt");
   {
-    auto file = File::create_truncate(log);
+    auto file = File::open_output(log);
     ASSERT_TRUE(file.has_value()) << file.error().debug();
     ASSERT_TRUE(file->write_all("a longer first version\n"));
   }
   {
-    auto file = File::create_truncate(log);
+    auto file = File::open_output(log);
     ASSERT_TRUE(file.has_value());
     ASSERT_TRUE(file->write_all("short\n"));
   }
@@ -53,7 +53,7 @@ TEST_F(FileTest, CreateTruncateWritesAndReplacesContents) {
 
 TEST_F(FileTest, NewFilesGetMode0666LessTheUmask) {
   const mode_t previous = ::umask(027);
-  auto file = File::create_truncate(path("masked"));
+  auto file = File::open_output(path("masked"));
   ::umask(previous);
   ASSERT_TRUE(file.has_value());
   struct stat info {};
@@ -62,7 +62,7 @@ TEST_F(FileTest, NewFilesGetMode0666LessTheUmask) {
 }
 
 TEST_F(FileTest, ReadsInPiecesUntilTheEnd) {
-  ASSERT_TRUE(File::create_truncate(path("data"))->write_all("0123456789"));
+  ASSERT_TRUE(File::open_output(path("data"))->write_all("0123456789"));
   auto file = File::open_read(path("data"));
   ASSERT_TRUE(file.has_value());
   char buf[4];
@@ -77,7 +77,7 @@ TEST_F(FileTest, ReadsInPiecesUntilTheEnd) {
 }
 
 TEST_F(FileTest, ReadToEndRefusesFilesOverTheLimit) {
-  ASSERT_TRUE(File::create_truncate(path("big"))->write_all(std::string(100, 'x')));
+  ASSERT_TRUE(File::open_output(path("big"))->write_all(std::string(100, 'x')));
   auto exact = File::open_read(path("big"))->read_to_end(100);
   ASSERT_TRUE(exact.has_value());
   EXPECT_EQ(exact->size(), 100u);
@@ -99,14 +99,14 @@ TEST_F(FileTest, OpenFailuresCarryTheirKinds) {
       {path("bad") + std::string("\0name", 5), false, IoErrorKind::InvalidInput},
   };
   for (const auto& c : cases) {
-    auto file = c.create ? File::create_truncate(c.path) : File::open_read(c.path);
+    auto file = c.create ? File::open_output(c.path) : File::open_read(c.path);
     ASSERT_FALSE(file.has_value()) << c.path;
     EXPECT_EQ(file.error().kind, c.kind) << c.path;
   }
 }
 
 TEST_F(FileTest, PathExistsFollowsLinks) {
-  ASSERT_TRUE(File::create_truncate(path("real")).has_value());
+  ASSERT_TRUE(File::open_output(path("real")).has_value());
   ASSERT_EQ(::symlink(path("real").c_str(), path("good-link").c_str()), 0);
   ASSERT_EQ(::symlink(path("gone").c_str(), path("dangling-link").c_str()), 0);
   EXPECT_TRUE(path_exists(path("real")));
@@ -118,7 +118,7 @@ TEST_F(FileTest, PathExistsFollowsLinks) {
 }
 
 TEST_F(FileTest, TheDescriptorIsClosedOnceByItsLastOwner) {
-  auto opened = File::create_truncate(path("owned"));
+  auto opened = File::open_output(path("owned"));
   ASSERT_TRUE(opened.has_value());
   const int fd = opened->fd();
   {
@@ -131,4 +131,84 @@ TEST_F(FileTest, TheDescriptorIsClosedOnceByItsLastOwner) {
 }
 
 }  // namespace
+// What a report or log path may name: nothing ever waits for a FIFO's
+// reader, and only what can take bytes is opened.
+TEST_F(FileTest, OpenOutputNeverWaitsAndRefusesWhatCannotTakeBytes) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto unread = File::open_output(fifo);
+  ASSERT_FALSE(unread.has_value());
+  EXPECT_EQ(unread.error().message, "it is a FIFO that no process reads");
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto read = File::open_output(fifo);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_TRUE(read->write_all("through"));
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 7);
+  ::close(reader);
+
+  EXPECT_TRUE(File::open_output("/dev/null").has_value());
+  auto directory = File::open_output(dir_);
+  ASSERT_FALSE(directory.has_value());
+  EXPECT_EQ(directory.error().code, EISDIR);
+}
+
+TEST_F(FileTest, CreateNewNeverTakesAnExistingPath) {
+  ASSERT_TRUE(File::create_new(path("new")).has_value());
+  auto again = File::create_new(path("new"));
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().kind, IoErrorKind::AlreadyExists);
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(File::create_new(fifo).has_value());
+  EXPECT_EQ(path_kind(fifo), PathKind::Fifo);
+}
+
+// Only the very file that was created goes: not one that replaced it, not a
+// device, not a link's target kind that is no regular file.
+TEST_F(FileTest, RemoveFileIfSameRemovesOnlyThatFile) {
+  const std::string marker = path("marker");
+  auto created = File::create_new(marker);
+  ASSERT_TRUE(created.has_value());
+  const FileId id = *created->id();
+
+  ASSERT_TRUE(File::open_output(path("other")).has_value());
+  ASSERT_TRUE(rename_file(path("other"), marker));
+  remove_file_if_same(marker, id);
+  EXPECT_TRUE(path_exists(marker)) << "a file put in its place is not ours";
+
+  auto second = File::create_new(path("second"));
+  ASSERT_TRUE(second.has_value());
+  const FileId second_id = *second->id();
+  remove_file_if_same(path("second"), second_id);
+  EXPECT_FALSE(path_exists(path("second")));
+
+  remove_file_if_same("/dev/null", second_id);
+  EXPECT_EQ(path_kind("/dev/null"), PathKind::CharDevice);
+}
+
+TEST_F(FileTest, TemporaryFilesSitBesideTheirTarget) {
+  std::string temp;
+  auto file = File::create_temp_beside(path("report.xml"), temp);
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(temp.rfind(path(".report.xml."), 0), 0u) << temp;
+  EXPECT_EQ(path_kind(temp), PathKind::Regular);
+  auto missing = File::create_temp_beside(path("no/dir/report.xml"), temp);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().kind, IoErrorKind::NotFound);
+}
+
+TEST_F(FileTest, AbsolutePathsSurviveAChangeOfDirectory) {
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  const std::string absolute = absolute_path("x/y.txt");
+  ASSERT_EQ(::chdir(here), 0);
+  EXPECT_EQ(absolute, dir_ + "/x/y.txt");
+  EXPECT_EQ(absolute_path("/a/b"), "/a/b");
+  EXPECT_EQ(absolute_path(""), "");
+}
+
 }  // namespace harness::platform
