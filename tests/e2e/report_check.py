@@ -15,8 +15,12 @@ def show(text):
 
 
 def check_json(data):
-    # Names are written as the test gave them; captured output is UTF-8.
-    lines = data.decode("utf-8", errors="replace").split("\n")
+    # Strict, as JSON readers are: every byte must be UTF-8.
+    try:
+        lines = data.decode("utf-8").split("\n")
+    except UnicodeDecodeError as error:
+        print(f"the stream is not UTF-8: {error}")
+        return 1
     if lines[-1] != "":
         print("the stream does not end with a line feed")
         return 1
