@@ -75,7 +75,28 @@ foreach(arg IN LISTS HARNESS_EXTRA_ARGS)
 endforeach()
 string(APPEND quoted_args " --exact --")
 
+# A run that ends early with status 0 (a test calling _exit(0)) reports
+# nothing, and CTest would count it as passed: a test passes only when its
+# run reports success, in whichever format EXTRA_ARGS chose (pretty and
+# terse, JSON, JUnit). CTest then ignores the exit status, but a failed run
+# reports failure. CTest adds up PASS_REGULAR_EXPRESSION settings instead of
+# replacing them, so a caller's own pattern (even an empty one) takes the
+# place of this one only when this one is left out.
+set(guard TRUE)
+set(index 0)
+list(LENGTH HARNESS_PROPERTIES count)
+while(index LESS count)
+  list(GET HARNESS_PROPERTIES ${index} property)
+  if(property STREQUAL "PASS_REGULAR_EXPRESSION")
+    set(guard FALSE)
+  endif()
+  math(EXPR index "${index} + 2")
+endwhile()
 set(quoted_properties "")
+if(guard)
+  _harness_bracket(quoted_guard [[test result: ok\.;"type": "suite", "event": "ok";<testsuite [^>]*failures="0"]])
+  set(quoted_properties " PASS_REGULAR_EXPRESSION ${quoted_guard}")
+endif()
 foreach(item IN LISTS HARNESS_PROPERTIES)
   _harness_bracket(quoted "${item}")
   string(APPEND quoted_properties " ${quoted}")

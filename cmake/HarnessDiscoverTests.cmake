@@ -11,7 +11,10 @@
 #     [DISCOVERY_TIMEOUT <seconds>]  limit for each listing (default 5)
 #   )
 #
-# Each test runs as `<exe> <EXTRA_ARGS> --exact -- <name>`. Ignored tests are
+# Each test runs as `<exe> <EXTRA_ARGS> --exact -- <name>` and passes only
+# when the run reports success (PASS_REGULAR_EXPRESSION on its summary, so
+# that a run cut short with status 0 fails); a PASS_REGULAR_EXPRESSION in
+# PROPERTIES, even an empty one, replaces that. Ignored tests are
 # added with the DISABLED property. Names may hold spaces, quotes,
 # semicolons, brackets, `#`, `$` and backslashes, but no line feed. When the
 # executable has not been built yet, ctest shows a single failing test
@@ -85,6 +88,9 @@ function(harness_discover_tests target)
   foreach(list_name IN ITEMS EXTRA_ARGS PROPERTIES)
     string(APPEND params "set(HARNESS_${list_name})\n")
     foreach(item IN LISTS arg_${list_name})
+      # A value that is itself a list (ENVIRONMENT "A=1;B=2") stays one
+      # element of the list it is appended to.
+      string(REPLACE ";" "\\;" item "${item}")
       _harness_bracket(quoted "${item}")
       string(APPEND params "list(APPEND HARNESS_${list_name} ${quoted})\n")
     endforeach()
