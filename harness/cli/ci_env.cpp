@@ -36,6 +36,15 @@ std::optional<Shard> read_shard() {
   return Shard{static_cast<std::size_t>(*index), static_cast<std::size_t>(*total)};
 }
 
+// An extension: a run that selects no test is an error instead of a pass,
+// so a CI line whose filters match nothing cannot pass silently.
+bool read_no_tests() {
+  const auto value = platform::env_var("HARNESS_NO_TESTS");
+  if (!value || value->empty() || *value == "ok") return false;
+  if (*value == "error") return true;
+  platform::panic("HARNESS_NO_TESTS is `" + *value + "`, should be `error` or `ok`.");
+}
+
 }  // namespace
 
 CiOptions read_ci_env() {
@@ -44,6 +53,7 @@ CiOptions read_ci_env() {
   ci.shard_status_file = path_var("TEST_SHARD_STATUS_FILE");
   ci.xml_output_file = path_var("XML_OUTPUT_FILE");
   ci.premature_exit_file = path_var("TEST_PREMATURE_EXIT_FILE");
+  ci.no_tests_is_error = read_no_tests();
   return ci;
 }
 

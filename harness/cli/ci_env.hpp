@@ -11,6 +11,8 @@ namespace harness::cli {
 // absent; relative paths are made absolute against the current directory. The shard pair must come together: TEST_TOTAL_SHARDS a positive
 // integer and TEST_SHARD_INDEX an integer below it; anything else stops the
 // program with a message (status 101), like other malformed variables.
+// HARNESS_NO_TESTS (an extension) is `error` or `ok` (the default, also
+// when unset or empty).
 CiOptions read_ci_env();
 
 }  // namespace harness::cli

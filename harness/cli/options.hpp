@@ -54,6 +54,7 @@ struct CiOptions {
   std::optional<std::string> shard_status_file;     // TEST_SHARD_STATUS_FILE: touched when set
   std::optional<std::string> xml_output_file;       // XML_OUTPUT_FILE: an extra JUnit report
   std::optional<std::string> premature_exit_file;   // TEST_PREMATURE_EXIT_FILE
+  bool no_tests_is_error = false;                   // HARNESS_NO_TESTS=error
 
   bool operator==(const CiOptions&) const = default;
 };

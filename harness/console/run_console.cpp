@@ -6,6 +6,7 @@
 #include "harness/formatters/get_formatter.hpp"
 #include "harness/formatters/report_file.hpp"
 #include "harness/platform/panic.hpp"
+#include "harness/platform/stdio.hpp"
 
 namespace harness::console {
 
@@ -48,6 +49,17 @@ IoResult<void> on_test_event(model::TestEvent event, ConsoleTestState& state, fo
       event);
 }
 
+namespace {
+
+std::string no_tests_message(const std::vector<std::string>& filters) {
+  if (filters.empty()) return "error: the run selected no test (HARNESS_NO_TESTS=error)\n";
+  std::string message = "error: no test matches the filters";
+  for (const auto& filter : filters) message += " `" + filter + "`";
+  return message + " (HARNESS_NO_TESTS=error)\n";
+}
+
+}  // namespace
+
 IoResult<bool> run_tests_console(const cli::TestOpts& opts, std::vector<model::TestDescAndFn> tests) {
   // With XML_OUTPUT_FILE the run is also reported as JUnit into that file.
   auto out = formatters::with_junit_file(formatters::get_formatter(opts, max_name_len(tests)), opts.ci.xml_output_file);
@@ -63,7 +75,14 @@ IoResult<bool> run_tests_console(const cli::TestOpts& opts, std::vector<model::T
   state.exec_time = model::TestSuiteExecTime{std::chrono::steady_clock::now() - start};
   if (!opts.fail_fast && state.current_test_count() != state.total)
     platform::panic("assertion failed: opts.fail_fast || st.current_test_count() == st.total");
-  return formatter.write_run_finish(state);
+  auto verdict = formatter.write_run_finish(state);
+  if (verdict && state.total == 0 && opts.ci.no_tests_is_error && !opts.ci.shard) {
+    // A shard may rightly get nothing; a whole run that selects no test is
+    // a broken command line.
+    HARNESS_TRY(platform::stderr_write_all(no_tests_message(opts.filters)));
+    return false;
+  }
+  return verdict;
 }
 
 }  // namespace harness::console

@@ -154,4 +154,34 @@ TEST(PrematureExitFile, AnUncreatableMarkerStopsBeforeAnyTest) {
             "file or directory\n");
 }
 
+// A stray argument becomes a filter that selects nothing: by default that
+// passes, as it always has; HARNESS_NO_TESTS=error makes it a failure.
+TEST(NoTests, SelectingNothingFailsOnlyWhenAskedTo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"data/input.txt"}, {}, 0, ""},
+      {{"data/input.txt"}, {"HARNESS_NO_TESTS=ok"}, 0, ""},
+      {{"data/input.txt", "--skip", "x"}, {"HARNESS_NO_TESTS=error"}, 101,
+       "error: no test matches the filters `data/input.txt` (HARNESS_NO_TESTS=error)\n"},
+      {{"ci::a01"}, {"HARNESS_NO_TESTS=error"}, 0, ""},
+      // A shard may rightly be empty.
+      {{"ci::a01"}, {"HARNESS_NO_TESTS=error", "TEST_TOTAL_SHARDS=2", "TEST_SHARD_INDEX=1"}, 0, ""},
+      {{}, {"HARNESS_NO_TESTS=yes"}, 101, "HARNESS_NO_TESTS is `yes`, should be `error` or `ok`.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const Outcome outcome = e2e::run(ci_fixture(c.args, c.env));
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+    if (c.status == 101 && c.args.size() > 1) {
+      EXPECT_NE(outcome.out.find("test result: ok. 0 passed"), std::string::npos) << outcome.out;
+    }
+  }
+}
+
 }  // namespace
