@@ -170,7 +170,10 @@ void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocaptur
   if (bench_benchmarks) env.emplace_back("__VREK_TEST_BENCH_BENCHMARKS", "1");
 
   const auto start = start_clock(report_time);
+  // Named if the run is stopped (SIGTERM) while the child runs.
+  std::optional<platform::RunningTestMark> mark(std::in_place, desc.name.as_slice());
   auto child = platform::run_child(program, env, !nocapture);
+  mark.reset();
   if (!child && child.error().kind == support::IoErrorKind::OutOfMemory) {
     std::string why = "failed to collect the output of the child process: " + child.error().display();
     sender.send(model::CompletedTest{id, std::move(desc), model::TestResult::failed_with_message(std::move(why)),

@@ -229,14 +229,16 @@ TEST(XmlOutputFile, AFatalStopLeavesAWholeReportNamingTheRunningTest) {
 TEST(XmlOutputFile, AKilledRunLeavesAReportThatSaysSo) {
   const std::string report = scratch("killed.xml");
   std::ofstream(report) << "<?xml version=\"1.0\"?><testsuites/>";
-  for (const char* signal : {"KILL", "TERM"}) {
+  for (const std::string signal : {"KILL", "TERM", "TERM child"}) {
     SCOPED_TRACE(signal);
+    const std::string child = signal == "TERM child" ? " FIXTURE_CHILD=1" : "";
     const Outcome outcome = e2e::run(shell(
-        "XML_OUTPUT_FILE=" + report + " FIXTURE_STOP=hang ./fixture_files files::stops > files_killed.out & "
-        "until grep -q running files_killed.out; do sleep 0.05; done; sleep 0.5; kill -" + signal + " $!; wait $!"));
+        "XML_OUTPUT_FILE=" + report + child + " FIXTURE_STOP=hang ./fixture_files files::stops > files_killed.out & "
+        "until grep -q running files_killed.out; do sleep 0.05; done; sleep 0.5; kill -" + signal.substr(0, 4) +
+        " $!; wait $!"));
     EXPECT_NE(outcome.status, 0);
     const std::string summary = junit_summary(report);
-    if (std::string(signal) == "KILL") {
+    if (signal == "KILL") {
       EXPECT_EQ(summary, "suite 1 1 0\ncase harness run the test run did not finish\n");
     } else {
       EXPECT_EQ(summary,
