@@ -1,77 +1,105 @@
-// The six comparisons a check makes. Integers of mixed signedness compare
-// by value (-1 < 1u holds), without -Wsign-compare in the user's code.
+// The six comparisons a check makes. Each is `a OP b` under C++'s own rules
+// (the usual arithmetic conversions), so a check passes exactly when its
+// expression would hold in the test's code: `npos != -1` is false. The
+// sign-compare warning stays quiet here, since the test did not write the
+// comparison itself; a failure says when mixed signs changed a value.
 #pragma once
 
+#include <string>
 #include <type_traits>
+#include <utility>
 
 namespace harness::check::detail {
 
-template <class T>
-inline constexpr bool is_plain_integer = std::is_integral_v<T> && !std::is_same_v<T, bool>;
-
-template <class A, class B>
-inline constexpr bool mixed_signs =
-    is_plain_integer<A> && is_plain_integer<B> && (std::is_signed_v<A> != std::is_signed_v<B>);
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wsign-compare"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
 
 template <class A, class B>
 constexpr bool equal(const A& a, const B& b) {
-  if constexpr (mixed_signs<A, B>) {
-    if constexpr (std::is_signed_v<A>) {
-      return a >= 0 && static_cast<std::make_unsigned_t<A>>(a) == b;
-    } else {
-      return b >= 0 && a == static_cast<std::make_unsigned_t<B>>(b);
-    }
-  } else {
-    return static_cast<bool>(a == b);
-  }
+  return static_cast<bool>(a == b);
 }
-
-template <class A, class B>
-constexpr bool less(const A& a, const B& b) {
-  if constexpr (mixed_signs<A, B>) {
-    if constexpr (std::is_signed_v<A>) {
-      return a < 0 || static_cast<std::make_unsigned_t<A>>(a) < b;
-    } else {
-      return b >= 0 && a < static_cast<std::make_unsigned_t<B>>(b);
-    }
-  } else {
-    return static_cast<bool>(a < b);
-  }
-}
-
 template <class A, class B>
 constexpr bool not_equal(const A& a, const B& b) {
-  if constexpr (mixed_signs<A, B>) {
-    return !equal(a, b);
-  } else {
-    return static_cast<bool>(a != b);
-  }
+  return static_cast<bool>(a != b);
 }
-
 template <class A, class B>
-constexpr bool greater(const A& a, const B& b) {
-  if constexpr (mixed_signs<A, B>) {
-    return less(b, a);
-  } else {
-    return static_cast<bool>(a > b);
-  }
+constexpr bool less(const A& a, const B& b) {
+  return static_cast<bool>(a < b);
 }
-
 template <class A, class B>
 constexpr bool less_equal(const A& a, const B& b) {
-  if constexpr (mixed_signs<A, B>) {
-    return !less(b, a);
+  return static_cast<bool>(a <= b);
+}
+template <class A, class B>
+constexpr bool greater(const A& a, const B& b) {
+  return static_cast<bool>(a > b);
+}
+template <class A, class B>
+constexpr bool greater_equal(const A& a, const B& b) {
+  return static_cast<bool>(a >= b);
+}
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+// Integers, bool, characters and unscoped enums: what arithmetic promotes
+// to an integer type.
+template <class T>
+concept PromotesToInteger = std::is_integral_v<T> || (std::is_enum_v<T> && std::is_convertible_v<T, long long>);
+
+template <class T>
+using promoted_t = decltype(+std::declval<const T&>());
+
+// The type both operands are converted to before they are compared.
+template <class A, class B>
+using compared_as_t = decltype(std::declval<promoted_t<A>>() + std::declval<promoted_t<B>>());
+
+void append_signed(std::string& out, long long value);
+void append_unsigned(std::string& out, unsigned long long value);
+
+template <class T>
+constexpr const char* unsigned_type_name() {
+  if constexpr (std::is_same_v<T, unsigned int>) {
+    return "unsigned int";
+  } else if constexpr (std::is_same_v<T, unsigned long>) {
+    return "unsigned long";
   } else {
-    return static_cast<bool>(a <= b);
+    return "unsigned long long";
   }
 }
 
+// "\n  note: -1 was compared as 18446744073709551615 (converted to unsigned
+// long)" for each negative operand that became unsigned.
 template <class A, class B>
-constexpr bool greater_equal(const A& a, const B& b) {
-  if constexpr (mixed_signs<A, B>) {
-    return !less(a, b);
-  } else {
-    return static_cast<bool>(a >= b);
+void append_conversion_notes(std::string& out, const A& a, const B& b) {
+  if constexpr (PromotesToInteger<A> && PromotesToInteger<B>) {
+    using Common = compared_as_t<A, B>;
+    if constexpr (std::is_unsigned_v<Common>) {
+      const auto note = [&out](const auto& operand) {
+        using Promoted = promoted_t<std::remove_cvref_t<decltype(operand)>>;
+        if constexpr (std::is_signed_v<Promoted>) {
+          const Promoted value = +operand;
+          if (value >= 0) return;
+          out += "\n  note: ";
+          append_signed(out, static_cast<long long>(value));
+          out += " was compared as ";
+          append_unsigned(out, static_cast<unsigned long long>(static_cast<Common>(value)));
+          out += " (converted to ";
+          out += unsigned_type_name<Common>();
+          out += ')';
+        }
+      };
+      note(a);
+      note(b);
+    }
   }
 }
 

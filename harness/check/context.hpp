@@ -2,33 +2,9 @@
 // fails within their scope.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <type_traits>
-
-#include "harness/check/printer.hpp"
+#include "harness/check/message.hpp"
 #include "harness/check/report.hpp"
 #include "harness/support/unique_name.hpp"
-
-namespace harness::check::detail {
-
-template <class T>
-void append_note(std::string& out, const T& value) {
-  if constexpr (StringLike<T>) {
-    out += std::string_view(value);
-  } else {
-    print_value(out, value);
-  }
-}
-
-template <class... Parts>
-std::string note_text(const Parts&... parts) {
-  std::string out;
-  (append_note(out, parts), ...);
-  return out;
-}
-
-}  // namespace harness::check::detail
 
 // HARNESS_INFO("user ", id, " in state ", state): the parts concatenated,
 // strings as written and other values printed; lives to the end of the scope.

@@ -1,11 +1,12 @@
 // Taking a check's expression apart: `Decomposer() <= a == b` captures both
 // operands, so that a failure shows their values. Only the failure path
-// prints anything.
+// prints anything, message parts included.
 #pragma once
 
 #include <string>
 
 #include "harness/check/compare.hpp"
+#include "harness/check/message.hpp"
 #include "harness/check/printer.hpp"
 #include "harness/check/report.hpp"
 
@@ -100,6 +101,7 @@ std::string values_of(const Binary<L, R>& binary) {
   if constexpr (StringLike<L> && StringLike<R>) {
     append_string_hint(out, std::string_view(binary.left), std::string_view(binary.right));
   }
+  append_conversion_notes(out, binary.left, binary.right);
   return out;
 }
 template <class L>
@@ -114,11 +116,12 @@ std::string values_of(const Operand<L>& operand) {
   }
 }
 
-// The check itself: passes when the expression's value is `expected`.
-template <class Expr>
-void evaluate(Severity severity, const Site& site, bool expected, const Expr& expr) {
+// The check itself: passes when the expression's value is `expected`. The
+// message parts become text only when it fails.
+template <class Expr, class... Parts>
+void evaluate(Severity severity, const Site& site, bool expected, const Expr& expr, const Parts&... parts) {
   if (value_of(expr) != expected) [[unlikely]]
-    report(severity, site, values_of(expr));
+    report(severity, site, values_of(expr), message_text(parts...));
 }
 
 }  // namespace harness::check::detail

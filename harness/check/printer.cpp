@@ -64,6 +64,37 @@ void append_quoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void append_duration_unit(std::string& out, long long num, long long den) {
+  struct Unit {
+    long long num;
+    long long den;
+    const char* suffix;
+  };
+  static constexpr Unit kUnits[] = {
+      {1, 1000000000, "ns"}, {1, 1000000, "us"},   {1, 1000, "ms"},       {1, 1, "s"},         {60, 1, "min"},
+      {3600, 1, "h"},        {86400, 1, "d"},      {604800, 1, "w"},      {2629746, 1, "mo"},  {31556952, 1, "y"},
+  };
+  for (const Unit& unit : kUnits) {
+    if (unit.num == num && unit.den == den) {
+      out += unit.suffix;
+      return;
+    }
+  }
+  out += '[';
+  append_chars(out, num);
+  if (den != 1) {
+    out += '/';
+    append_chars(out, den);
+  }
+  out += "]s";
+}
+
+void append_byte(std::string& out, unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", value & 0xFFu);
+  out += text;
+}
+
 void append_pointer(std::string& out, const void* pointer) {
   char text[32];
   std::snprintf(text, sizeof text, "%p", pointer);

@@ -37,6 +37,10 @@ void append_float(std::string& out, double value);
 void append_float(std::string& out, long double value);
 // Double-quoted, with \", \\, \n, \t, \r and \xNN escapes.
 void append_quoted(std::string& out, std::string_view text);
+// A duration's unit after its count: "ms" for 1/1000, "[1/3]s" when unnamed.
+void append_duration_unit(std::string& out, long long num, long long den);
+// "0x2A".
+void append_byte(std::string& out, unsigned value);
 void append_pointer(std::string& out, const void* pointer);
 // Calls write(stream, value) on a string stream and appends what it wrote.
 void append_streamed(std::string& out, void (*write)(std::ostream&, const void*), const void* value);
@@ -47,8 +51,53 @@ inline constexpr std::size_t kRangeLimit = 32;
 template <class T>
 inline constexpr bool is_char_type =
     std::is_same_v<T, char> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char> ||
-    std::is_same_v<T, char8_t> || std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t> ||
-    std::is_same_v<T, wchar_t>;
+#if defined(__cpp_char8_t)
+    std::is_same_v<T, char8_t> ||
+#endif
+    std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t> || std::is_same_v<T, wchar_t>;
+
+// UTF-8 text of char8_t, shown as u8"...". Without char8_t (-fno-char8_t)
+// such text is plain char.
+#if defined(__cpp_char8_t)
+template <class T>
+concept Utf8StringLike =
+    std::is_convertible_v<const T&, std::u8string_view> && !std::is_same_v<T, std::nullptr_t>;
+#else
+template <class T>
+concept Utf8StringLike = false;
+#endif
+
+// The name of T as the compiler spells it, e.g. "std::nullopt_t": types the
+// printer knows without including their headers.
+template <class T>
+constexpr std::string_view spelled_name() {
+  std::string_view name = __PRETTY_FUNCTION__;
+  name.remove_prefix(name.find("T = ") + 4);
+  return name.substr(0, name.find_first_of(";]"));
+}
+
+template <class T>
+concept DurationLike = requires(const T& value) {
+  typename T::rep;
+  T::period::num;
+  T::period::den;
+  value.count();
+};
+
+template <class T>
+concept ErrorCodeLike = requires(const T& value) {
+  value.value();
+  value.category().name();
+  value.message();
+};
+
+template <class T>
+concept PathLike = requires(const T& value) {
+  value.native();
+  value.string();
+  value.filename();
+  value.has_root_path();
+};
 
 template <class T>
 concept Streamable = requires(std::ostream& os, const T& value) { os << value; };
@@ -83,6 +132,18 @@ void print_value(std::string& out, const T& value) {
   Printer<T>::print(out, value);
 }
 
+template <class T>
+void append_utf8(std::string& out, const T& text) {
+#if defined(__cpp_char8_t)
+  const std::u8string_view view(text);
+  out += "u8";
+  append_quoted(out, std::string_view(reinterpret_cast<const char*>(view.data()), view.size()));
+#else
+  static_cast<void>(out);
+  static_cast<void>(text);
+#endif
+}
+
 template <class T, std::size_t... I>
 void print_tuple(std::string& out, const T& value, std::index_sequence<I...>) {
   out += '(';
@@ -101,6 +162,14 @@ void print_builtin(std::string& out, const T& value) {
       }
     }
     append_quoted(out, std::string_view(value));
+  } else if constexpr (Utf8StringLike<T>) {
+    if constexpr (std::is_pointer_v<T>) {
+      if (value == nullptr) {
+        out += "nullptr";
+        return;
+      }
+    }
+    append_utf8(out, value);
   } else if constexpr (std::is_same_v<T, bool>) {
     out += value ? "true" : "false";
   } else if constexpr (is_char_type<T>) {
@@ -123,6 +192,20 @@ void print_builtin(std::string& out, const T& value) {
     } else {
       out += value == nullptr ? "nullptr" : "<member pointer>";
     }
+  } else if constexpr (std::is_same_v<T, std::byte>) {
+    append_byte(out, static_cast<unsigned>(value));
+  } else if constexpr (DurationLike<T>) {
+    print_value(out, value.count());
+    append_duration_unit(out, static_cast<long long>(T::period::num), static_cast<long long>(T::period::den));
+  } else if constexpr (ErrorCodeLike<T>) {
+    out += value.category().name();
+    out += ':';
+    append_signed(out, value.value());
+    out += " (";
+    out += value.message();
+    out += ')';
+  } else if constexpr (PathLike<T>) {
+    append_quoted(out, value.string());
   } else if constexpr (Streamable<T> && (std::is_class_v<T> || std::is_enum_v<T>)) {
     append_streamed(out, [](std::ostream& os, const void* p) { os << *static_cast<const T*>(p); }, &value);
   } else if constexpr (std::is_enum_v<T>) {
@@ -162,6 +245,10 @@ void print_builtin(std::string& out, const T& value) {
       out += " more)";
     }
     out += '}';
+  } else if constexpr (spelled_name<T>() == "std::nullopt_t") {
+    out += "nullopt";
+  } else if constexpr (spelled_name<T>() == "std::monostate") {
+    out += "monostate";
   } else {
     out += "<value>";
   }
@@ -181,6 +268,7 @@ struct Printer<T[N]> {
     if constexpr (detail::is_char_type<T> && sizeof(T) == 1) {
       std::string_view text(reinterpret_cast<const char*>(value), N);
       if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+      if constexpr (detail::Utf8StringLike<const T*>) out += "u8";
       detail::append_quoted(out, text);
     } else {
       out += '{';

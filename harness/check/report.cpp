@@ -22,18 +22,44 @@ namespace {
 // This thread's live notes, innermost last; each points into its Note.
 thread_local std::vector<const std::string*> notes;
 
-std::string entry_for(const Site& site, const std::string& detail) {
-  std::string entry = site.where.file_name();
+// One failure: "<file>:<line>: <headline>", its detail, the caller's
+// message, the section path and the live notes.
+std::string entry_for(const support::SourcePlace& where, std::string_view headline, const std::string& detail,
+                      const std::string& message) {
+  std::string entry = where.file_name();
   entry += ':';
-  entry += std::to_string(site.where.line());
+  entry += std::to_string(where.line());
   entry += ": ";
-  entry += site.expression;
-  entry += " failed";
+  entry += headline;
   if (!detail.empty()) entry += "\n  " + detail;
+  if (!message.empty()) entry += "\n  note: " + message;
   const std::string sections = current_section_path();
   if (!sections.empty()) entry += "\n  in section: " + sections;
   for (const std::string* note : notes) entry += "\n  note: " + *note;
   return entry;
+}
+
+// Ends the test at `where` with every failure recorded so far, then this one.
+[[noreturn]] void panic_with_failures(std::string entry, const support::SourcePlace& where) {
+  std::vector<std::string> entries;
+  if (TestRecord* record = current_record()) {
+    std::lock_guard lock(record->mutex);
+    // Listed in this panic, so the wrapper must not list them again.
+    entries = std::move(record->failures);
+    record->failures.clear();
+  }
+  entries.push_back(std::move(entry));
+  platform::panic(failure_message(entries), where);
+}
+
+void record_or_panic(std::string entry, const support::SourcePlace& where, Severity severity) {
+  TestRecord* record = current_record();
+  if (severity == Severity::Check && record != nullptr) {
+    std::lock_guard lock(record->mutex);
+    record->failures.push_back(std::move(entry));
+    return;
+  }
+  panic_with_failures(std::move(entry), where);
 }
 
 std::string demangled(const std::type_info* type) {
@@ -56,23 +82,13 @@ std::string failure_message(const std::vector<std::string>& entries) {
   return message;
 }
 
-void report(Severity severity, const Site& site, std::string detail) {
-  std::string entry = entry_for(site, detail);
-  TestRecord* record = current_record();
-  if (severity == Severity::Check && record != nullptr) {
-    std::lock_guard lock(record->mutex);
-    record->failures.push_back(std::move(entry));
-    return;
-  }
-  std::vector<std::string> entries;
-  if (record != nullptr) {
-    std::lock_guard lock(record->mutex);
-    // Listed in this panic, so the wrapper must not list them again.
-    entries = std::move(record->failures);
-    record->failures.clear();
-  }
-  entries.push_back(std::move(entry));
-  platform::panic(failure_message(entries), site.where);
+void report(Severity severity, const Site& site, std::string detail, std::string message) {
+  record_or_panic(entry_for(site.where, std::string(site.expression) + " failed", detail, message), site.where,
+                  severity);
+}
+
+void fail_now(support::SourcePlace where, std::string_view message) {
+  panic_with_failures(entry_for(where, message.empty() ? "failed" : message, {}, {}), where);
 }
 
 Note::Note(std::string text) : text_(std::move(text)) { notes.push_back(&text_); }
@@ -113,3 +129,11 @@ std::string unless_message_contains(const Caught& caught, std::string_view text)
 }
 
 }  // namespace harness::check::detail
+
+namespace harness::check {
+
+void report_failure(support::SourcePlace where, std::string_view message, Severity severity) {
+  detail::record_or_panic(detail::entry_for(where, message.empty() ? "failed" : message, {}, {}), where, severity);
+}
+
+}  // namespace harness::check

@@ -12,7 +12,7 @@ namespace {
 thread_local SectionRuns* active = nullptr;
 
 // Outside a registered body: the names entered, for failure messages.
-thread_local std::vector<const char*> unmanaged_path;
+thread_local std::vector<std::string> unmanaged_path;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ void SectionRuns::begin_run() {
   root_->entered_child = false;
 }
 
-bool SectionRuns::enter(const char* name, unsigned line) {
+bool SectionRuns::enter(std::string_view name, unsigned line) {
   Node& parent = *stack_.back();
   auto found = std::find_if(parent.children.begin(), parent.children.end(),
                             [&](const auto& child) { return child->line == line && child->name == name; });
@@ -67,10 +67,10 @@ std::string SectionRuns::path() const {
   return text;
 }
 
-Section::Section(const char* name, support::SourcePlace where) {
+Section::Section(std::string_view name, support::SourcePlace where) {
   if (active == nullptr) {
     entered_ = true;
-    unmanaged_path.push_back(name);
+    unmanaged_path.emplace_back(name);
     return;
   }
   entered_ = active->enter(name, where.line());
@@ -88,7 +88,7 @@ Section::~Section() {
 std::string current_section_path() {
   if (active != nullptr) return active->path();
   std::string text;
-  for (const char* name : unmanaged_path) {
+  for (const std::string& name : unmanaged_path) {
     if (!text.empty()) text += " / ";
     text += name;
   }

@@ -5,6 +5,7 @@
 
 #include "harness/support/source_place.hpp"
 #include <string>
+#include <string_view>
 
 #include "harness/support/unique_name.hpp"
 
@@ -14,7 +15,8 @@ namespace harness::check::detail {
 // registered test's body (nothing re-runs it) every section is entered.
 class Section {
  public:
-  Section(const char* name, support::SourcePlace where = support::SourcePlace::current());
+  // The name is copied: any text will do, such as one built per table row.
+  Section(std::string_view name, support::SourcePlace where = support::SourcePlace::current());
   ~Section();
   Section(const Section&) = delete;
   Section& operator=(const Section&) = delete;
@@ -46,7 +48,9 @@ class SectionScope {
 
 }  // namespace harness::check::detail
 
-// HARNESS_SECTION("name") { ... }: a subcase; a failure inside it names the
-// path of sections it is in.
+// HARNESS_SECTION(name) { ... }: a subcase; a failure inside it names the
+// path of sections it is in. The name is any text (a string literal, a
+// std::string built for a table row); sections are told apart by name and
+// line.
 #define HARNESS_SECTION(NAME) HARNESS_SECTION_(HARNESS_UNIQUE_ID(harness_section_), NAME)
 #define HARNESS_SECTION_(ID, NAME) if (const ::harness::check::detail::Section ID{NAME}; ID)

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness/check/section.hpp"
@@ -19,7 +20,7 @@ class SectionRuns {
 
   // Section's view: whether to enter the section named so under the current
   // one; then its end.
-  bool enter(const char* name, unsigned line);
+  bool enter(std::string_view name, unsigned line);
   void leave();
   std::string path() const;
 

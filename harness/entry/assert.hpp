@@ -1,6 +1,6 @@
 // The original assertions for test bodies: a failed assertion panics with a
 // message that names the expression and, for comparisons, both values.
-// Integers of mixed signedness compare by value.
+// Comparisons follow C++'s own rules, as the checks' do.
 #pragma once
 
 #include "harness/support/source_place.hpp"
@@ -16,10 +16,11 @@ namespace harness::entry::detail {
 template <class A, class B>
 [[noreturn]] void comparison_failed(std::string_view op, std::string_view left_expr, std::string_view right_expr,
                                     const A& left, const B& right, support::SourcePlace where) {
-  platform::panic("assertion failed: " + std::string(left_expr) + " " + std::string(op) + " " +
-                      std::string(right_expr) + "\n  left: " + check::to_text(left) +
-                      "\n right: " + check::to_text(right),
-                  where);
+  std::string message = "assertion failed: " + std::string(left_expr) + " " + std::string(op) + " " +
+                        std::string(right_expr) + "\n  left: " + check::to_text(left) +
+                        "\n right: " + check::to_text(right);
+  check::detail::append_conversion_notes(message, left, right);
+  platform::panic(message, where);
 }
 
 }  // namespace harness::entry::detail

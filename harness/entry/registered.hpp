@@ -4,6 +4,7 @@
 
 #include "harness/support/source_place.hpp"
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,11 @@ class Registration {
 // The registered records in ascending byte order of their names (equal
 // names keep registration order); valid until the records are taken.
 std::span<const model::TestDescAndFn* const> registered_tests();
+
+// "  <name>: <file>:<line>, <file>:<line>\n" for each name that more than one
+// of these records (in name order) carries; empty when every name is unique.
+std::string duplicate_names(std::span<const model::TestDescAndFn> sorted);
+std::string duplicate_names(std::span<const model::TestDescAndFn* const> sorted);
 
 // Moves the registered records out in that order, leaving the registry
 // empty: the usual main runs them without a copy.

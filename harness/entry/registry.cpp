@@ -2,12 +2,8 @@
 // macro-defined bodies, each run inside the check wrapper.
 #include "harness/entry/registry.hpp"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,6 +12,8 @@
 #include "harness/entry/registered.hpp"
 #include "harness/entry/test_main.hpp"
 #include "harness/platform/capture.hpp"
+#include "harness/platform/stdio.hpp"
+#include "harness/platform/system.hpp"
 #include "harness/support/sort_in_place.hpp"
 
 namespace harness::entry {
@@ -148,35 +146,47 @@ void detail::register_case(std::string name, TestBody body, support::SourcePlace
 
 namespace {
 
-// Type names as written in code: std::string, std::vector<int>.
-std::string readable_type_name(std::string name) {
-  const auto replace_all = [&name](std::string_view from, std::string_view to) {
-    for (auto at = name.find(from); at != std::string::npos; at = name.find(from, at + to.size()))
-      name.replace(at, from.size(), to);
-  };
-  replace_all("std::__cxx11::", "std::");
-  replace_all("std::basic_string<char, std::char_traits<char>, std::allocator<char> >", "std::string");
-  replace_all("std::basic_string_view<char, std::char_traits<char> >", "std::string_view");
-  // Default allocator arguments: ", std::allocator<...> " up to its closing bracket.
-  for (auto at = name.find(", std::allocator<"); at != std::string::npos; at = name.find(", std::allocator<", at)) {
-    std::size_t end = at + 17;
-    for (int depth = 1; end < name.size() && depth > 0; ++end) {
-      if (name[end] == '<') ++depth;
-      if (name[end] == '>') --depth;
+std::string place_of(const model::TestDesc& desc) {
+  return std::string(desc.source_file) + ":" + std::to_string(desc.start_line);
+}
+
+template <class Sorted, class DescOf>
+std::string duplicates_in(const Sorted& sorted, DescOf desc_of) {
+  std::string text;
+  for (std::size_t first = 0; first < sorted.size();) {
+    std::size_t end = first + 1;
+    const std::string_view name = desc_of(sorted[first]).name.as_slice();
+    while (end < sorted.size() && desc_of(sorted[end]).name.as_slice() == name) ++end;
+    if (end - first > 1) {
+      text += "  ";
+      text += name;
+      text += ':';
+      for (std::size_t i = first; i < end; ++i) text += (i == first ? " " : ", ") + place_of(desc_of(sorted[i]));
+      text += '\n';
     }
-    if (end < name.size() && name[end] == ' ') ++end;
-    name.erase(at, end - at);
+    first = end;
   }
-  return name;
+  return text;
+}
+
+// Two tests of one name would both run under --exact, and CTest would get
+// two tests of that name: the suite is refused before anything runs.
+template <class Sorted>
+void refuse_duplicates(const Sorted& sorted) {
+  const std::string duplicates = duplicate_names(sorted);
+  if (duplicates.empty()) return;
+  (void)platform::stderr_write_all("error: test names must be unique; registered more than once:\n" + duplicates);
+  platform::exit_process(101);
 }
 
 }  // namespace
 
-std::string detail::type_name(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  if (status == 0 && name) return readable_type_name(name.get());
-  return type.name();
+std::string duplicate_names(std::span<const model::TestDescAndFn> sorted) {
+  return duplicates_in(sorted, [](const model::TestDescAndFn& test) -> const model::TestDesc& { return test.desc; });
+}
+
+std::string duplicate_names(std::span<const model::TestDescAndFn* const> sorted) {
+  return duplicates_in(sorted, [](const model::TestDescAndFn* test) -> const model::TestDesc& { return test->desc; });
 }
 
 std::span<const model::TestDescAndFn* const> registered_tests() {
@@ -195,12 +205,16 @@ std::vector<model::TestDescAndFn> take_registered_tests() {
 }
 
 int main_registered(int argc, char** argv) {
-  test_main_static_owned(argc, argv, take_registered_tests());
+  auto tests = take_registered_tests();
+  refuse_duplicates(std::span<const model::TestDescAndFn>(tests));
+  test_main_static_owned(argc, argv, std::move(tests));
   return 0;
 }
 
 int main_registered_abort(int argc, char** argv) {
-  test_main_static_abort(argc, argv, registered_tests());
+  const auto tests = registered_tests();
+  refuse_duplicates(tests);
+  test_main_static_abort(argc, argv, tests);
   return 0;
 }
 

@@ -63,8 +63,11 @@ class Registrar {
 void register_case(std::string name, CaseBody body, const void* context, support::SourcePlace where);
 void register_case(std::string name, TestBody body, support::SourcePlace where);
 
-// The demangled name of a type, as typed test names show it.
-std::string type_name(const std::type_info& type);
+// The name of the type a TypeTag<T> carries, as typed test names show it:
+// as source would spell it (std::set<int>, const int).
+template <class T>
+struct TypeTag {};
+std::string type_name(const std::type_info& tag);
 
 template <class T>
 concept NamedCase = requires(const T& row) { std::string_view(row.name); };
@@ -106,7 +109,7 @@ template <class... Types>
 struct TypesRegistrar {
   template <class Maker>
   TypesRegistrar(std::string_view name, Maker make, support::SourcePlace where = support::SourcePlace::current()) {
-    (register_case(std::string(name) + "<" + type_name(typeid(Types)) + ">", make.template operator()<Types>(),
+    (register_case(std::string(name) + "<" + type_name(typeid(TypeTag<Types>)) + ">", make.template operator()<Types>(),
                    where),
      ...);
   }

@@ -122,7 +122,8 @@ const GoldenCase kGoldenCases[] = {
                                 unstable()),
      101},
     // Checks: decomposed values, mixed signs, commas, tolerances, printing,
-    // notes, exception checks and the end-of-test list of failures.
+    // notes, messages, exception checks, a library's own check macro,
+    // sections named at run time and the end-of-test list of failures.
     {"checks_serial", fixture("checks", {"--test-threads", "1"}), 101},
     {"checks_serial", fixture("checks", {"--test-threads", "4"}), 101, true},
     // Fixtures, nested sections, tables of cases and type lists, several
@@ -137,6 +138,15 @@ const GoldenCase kGoldenCases[] = {
      101},
     // The user guide's examples, all passing.
     {"guide_serial", fixture("guide", {"--test-threads", "1"}), 0},
+    // Typed tests named as source spells their types.
+    {"types_list", fixture("types", {"--list"}), 0},
+#if E2E_CLANG_FIXTURE
+    {"types_list", Invocation{E2E_FIXTURE_DIR, "fixture_types_clang", {"--list"}, {}}, 0},
+#endif
+    // A suite with names registered twice runs nothing, lists nothing.
+    {"duplicates_refused", fixture("duplicates", {}), 101},
+    {"duplicates_refused", fixture("duplicates", {"--list"}), 101},
+    {"duplicates_refused", fixture("duplicates", {"--exact", "unique"}), 101},
 };
 
 std::string golden_case_name(const testing::TestParamInfo<GoldenCase>& info) {

@@ -1,34 +1,28 @@
-// The pieces of a check: mixed-sign comparison, value printing, tolerance
-// matching, and the order in which a body's sections are visited.
+// The pieces of a check: value printing, message parts, tolerance matching,
+// and the order in which a body's sections are visited.
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <ratio>
 #include <string>
+#include <system_error>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "harness/check/approx.hpp"
-#include "harness/check/compare.hpp"
+#include "harness/check/message.hpp"
 #include "harness/check/printer.hpp"
+#include "harness/check/section.hpp"
 #include "harness/check/section_runs.hpp"
 
 namespace harness::check {
 namespace {
-
-TEST(Compare, IntegersOfMixedSignednessCompareByValue) {
-  EXPECT_TRUE(detail::less(-1, 1u));
-  EXPECT_FALSE(detail::equal(-1, UINT_MAX));
-  EXPECT_TRUE(detail::not_equal(-1, UINT_MAX));
-  EXPECT_TRUE(detail::greater(3u, -2));
-  EXPECT_TRUE(detail::less_equal(-5LL, 0ULL));
-  EXPECT_FALSE(detail::greater_equal(-1, 0u));
-  EXPECT_TRUE(detail::equal(std::uint8_t{200}, 200));
-  EXPECT_TRUE(detail::equal(std::size_t{2}, 2));
-  EXPECT_TRUE(detail::less(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max()));
-}
 
 TEST(Printer, BuiltInForms) {
   EXPECT_EQ(to_text(std::uint8_t{200}), "200");
@@ -48,6 +42,38 @@ TEST(Printer, BuiltInForms) {
   EXPECT_EQ(to_text(std::vector<std::vector<int>>{{1}, {}}), "{{1}, {}}");
   const int array[] = {3, 4};
   EXPECT_EQ(to_text(array), "{3, 4}");
+}
+
+// Standard types that have no operator<<, or whose own text reads poorly.
+TEST(Printer, StandardVocabularyTypes) {
+  using namespace std::chrono_literals;
+  struct Case {
+    std::string shown;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {to_text(std::nullopt), "nullopt"},
+      {to_text(std::optional<std::string>()), "nullopt"},
+      {to_text(std::monostate{}), "monostate"},
+      {to_text(std::variant<std::monostate, int>()), "monostate"},
+      {to_text(nullptr), "nullptr"},
+      {to_text(std::byte{0x2A}), "0x2A"},
+      {to_text(std::u8string(u8"caf\u00e9")), "u8\"caf\xC3\xA9\""},
+      {to_text(std::u8string_view(u8"a\"b")), "u8\"a\\\"b\""},
+      {to_text(u8"lit"), "u8\"lit\""},
+      {to_text(static_cast<const char8_t*>(nullptr)), "nullptr"},
+      {to_text(std::filesystem::path("/tmp/a b")), "\"/tmp/a b\""},
+      {to_text(150ms), "150ms"},
+      {to_text(3s), "3s"},
+      {to_text(2min), "2min"},
+      {to_text(7ns), "7ns"},
+      {to_text(std::chrono::duration<double>(1.5)), "1.5s"},
+      {to_text(std::chrono::duration<int, std::ratio<1, 3>>(2)), "2[1/3]s"},
+      {to_text(std::chrono::duration<int, std::ratio<10>>(2)), "2[10]s"},
+      {to_text(std::make_error_code(std::errc::no_such_file_or_directory)), "generic:2 (No such file or directory)"},
+      {to_text(std::optional<std::chrono::milliseconds>(5ms)), "optional(5ms)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shown, c.expected);
 }
 
 TEST(Printer, LongRangesAreCutAfterTheLimit) {
@@ -103,6 +129,34 @@ std::vector<std::string> visit_all() {
 
 TEST(Sections, EachLeafPathRunsOnceInOrder) {
   EXPECT_EQ(visit_all(), (std::vector<std::string>{"a / x", "a / y", "b"}));
+}
+
+// A message's parts: strings as written, values printed, lambdas called for
+// their text, and HARNESS_LAZY_MESSAGE evaluating nothing until called.
+TEST(Message, PartsBecomeTextOnlyWhenAsked) {
+  int calls = 0;
+  const auto counted = [&calls] { return ++calls; };
+  EXPECT_EQ(detail::message_text("row ", 3, ": ", std::string("x"), " #", counted), "row 3: x #1");
+  EXPECT_EQ(calls, 1);
+  const auto lazy = HARNESS_LAZY_MESSAGE("call ", counted());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(lazy(), "call 2");
+  EXPECT_EQ(detail::message_text(lazy), "call 3");
+  EXPECT_EQ(HARNESS_LAZY_MESSAGE()(), "");
+  // HARNESS_INFO's parts keep their printed form.
+  EXPECT_EQ(detail::note_text("n ", 1), "n 1");
+}
+
+// Outside a registered body every section is entered; names built at run
+// time stay readable for the whole section.
+TEST(Sections, NamesMayBeBuiltAtRunTime) {
+  std::vector<std::string> paths;
+  for (const char* row : {"a", "b"}) {
+    HARNESS_SECTION(std::string("row ") + row) {
+      HARNESS_SECTION(std::string(3, *row)) { paths.push_back(detail::current_section_path()); }
+    }
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{"row a / aaa", "row b / bbb"}));
 }
 
 TEST(Sections, ABodyWithoutSectionsRunsOnce) {

@@ -59,6 +59,9 @@ TEST_F(Assert, ComparisonFailuresShowTheExpressionAndBothValues) {
       {"less than", [&] { HARNESS_ASSERT_LT(one, 0); }, "assertion failed: one < 0\n  left: 1\n right: 0"},
       {"less or equal", [&] { HARNESS_ASSERT_LE(one, 0); }, "assertion failed: one <= 0\n  left: 1\n right: 0"},
       {"condition", [&] { HARNESS_ASSERT(one > 2); }, "assertion failed: one > 2"},
+      {"mixed signs, as C++ compares them", [&] { HARNESS_ASSERT_LT(-one, 1u); },
+       "assertion failed: -one < 1u\n  left: -1\n right: 1\n  note: -1 was compared as 4294967295 (converted to "
+       "unsigned int)"},
   };
   for (const Case& c : cases) EXPECT_EQ(message_of(c.body), c.message) << c.label;
 }

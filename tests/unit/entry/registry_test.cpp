@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "harness/entry/test_main.hpp"
 #include "harness/platform/capture.hpp"
 #include "harness/platform/panic.hpp"
 
@@ -14,9 +16,11 @@
 // order apart by their ignore flag.
 HARNESS_TEST("zeta::last") {}
 HARNESS_TEST("alpha::b") {}
+constexpr std::size_t kFirstDupLine = __LINE__ + 1;
 HARNESS_TEST("dup") {}
 HARNESS_TEST("Upper::first") {}
 HARNESS_TEST("alpha") {}
+constexpr std::size_t kSecondDupLine = __LINE__ + 1;
 HARNESS_TEST("dup", .ignore = true, .ignore_message = "second") {}
 HARNESS_BENCH("bench::x", b) { b.iter([] { return 1; }); }
 constexpr std::size_t kOutcomeLine = __LINE__ + 1;
@@ -64,6 +68,18 @@ TEST(Registry, RecordsCarryTheirAttributesKindAndSourcePosition) {
   EXPECT_EQ(second_dup.desc.ignore_message, std::optional<std::string_view>("second"));
   EXPECT_EQ(find("zeta::last").desc.test_type, model::TestKind::Unit) << "the default kind";
   EXPECT_EQ(find("bench::x").testfn.kind(), model::TestFn::Kind::StaticBench);
+}
+
+// The usual main refuses a suite whose names are not unique; this text
+// names each duplicate and where its tests stand.
+TEST(Registry, DuplicateNamesAreListedWithTheirPlaces) {
+  const std::string file(registered_tests().front()->desc.source_file);
+  EXPECT_EQ(duplicate_names(registered_tests()), "  dup: " + file + ":" + std::to_string(kFirstDupLine) + ", " +
+                                                     file + ":" + std::to_string(kSecondDupLine) + "\n");
+  std::vector<model::TestDescAndFn> unique;
+  for (const auto* test : registered_tests())
+    if (test->desc.name.as_slice() != "dup") unique.push_back(make_owned_test(*test));
+  EXPECT_EQ(duplicate_names(std::span<const model::TestDescAndFn>(unique)), "");
 }
 
 // The message goes where the test's output is captured, beside the panic

@@ -1,0 +1,148 @@
+// A check's verdict is the verdict of its expression in plain C++: every
+// case below is evaluated by the decomposed check, by the named comparison
+// (_EQ, _LT, ...) and as written, and the three must agree. Each case names
+// the outcome the table expects, so both outcomes are covered.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "harness/check/decompose.hpp"
+
+namespace harness::check {
+namespace {
+
+// Values through a call, so that no compiler folds a comparison of constants.
+template <class T>
+T v(T value) {
+  return value;
+}
+
+enum Signed { kMinusOne = -1, kZero = 0 };
+enum Unsigned : unsigned { kBig = 4294967295u };
+enum class Scoped { a, b };
+
+constexpr std::size_t npos = std::numeric_limits<std::size_t>::max();
+
+template <class A, class B>
+bool named(std::string_view op, const A& a, const B& b) {
+  if (op == "==") return detail::compare_eq(a, b).value;
+  if (op == "!=") return detail::compare_ne(a, b).value;
+  if (op == "<") return detail::compare_lt(a, b).value;
+  if (op == "<=") return detail::compare_le(a, b).value;
+  if (op == ">") return detail::compare_gt(a, b).value;
+  return detail::compare_ge(a, b).value;
+}
+
+struct Case {
+  const char* text;
+  bool decomposed;
+  bool named;
+  bool plain;
+  bool expected;
+};
+
+// The test file writes the comparisons too, with the warnings a user would
+// see for them.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wsign-compare"
+#pragma clang diagnostic ignored "-Wparentheses"
+#else
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wparentheses"
+#endif
+
+#define CASE(A, OP, B, EXPECTED)                                                                        \
+  Case {                                                                                                \
+    #A " " #OP " " #B, detail::value_of(detail::Decomposer() <= A OP B), named(#OP, A, B),              \
+        static_cast<bool>(A OP B), EXPECTED                                                             \
+  }
+
+TEST(Compare, VerdictsAreThoseOfTheExpressionInCpp) {
+  const Case cases[] = {
+      // Mixed signs: the signed operand converts to the unsigned type.
+      CASE(v(-1), ==, v(1u), false),
+      CASE(v(-1), <, v(1u), false),
+      CASE(v(-1), >, v(1u), true),
+      CASE(v(-1), ==, v(4294967295u), true),
+      CASE(v(npos), !=, v(-1), false),
+      CASE(v(std::size_t{3}), !=, v(-1), true),
+      CASE(v(std::size_t{2}), ==, v(2), true),
+      CASE(v(-5LL), <=, v(0ULL), false),
+      CASE(v(3u), >=, v(-2), false),
+      // Mixed widths: small types promote to int, a wider signed type holds
+      // every value of a narrower unsigned one, equal widths go unsigned.
+      CASE(v(std::uint8_t{200}), ==, v(std::int8_t{-56}), false),
+      CASE(v(std::uint16_t{65535}), ==, v(-1), false),
+      CASE(v(std::uint16_t{1}), >, v(-1), true),
+      CASE(v(std::int64_t{-1}), <, v(std::uint32_t{1}), true),
+      CASE(v(-1LL), <, v(1UL), false),
+      CASE(v(std::uint32_t{4294967295u}), ==, v(std::int64_t{-1}), false),
+      // Characters.
+      CASE(v('a'), ==, v(97u), true),
+      CASE(v(static_cast<signed char>(-1)), ==, v(255u), false),
+      CASE(v(static_cast<signed char>(-1)), ==, v(4294967295u), true),
+      CASE(v(static_cast<unsigned char>(255)), ==, v(static_cast<signed char>(-1)), false),
+      CASE(v(u'x'), <, v(-1), false),
+      // Booleans promote to 0 and 1.
+      CASE(v(true), ==, v(1), true),
+      CASE(v(true), ==, v(2), false),
+      CASE(v(false), <, v(1u), true),
+      CASE(v(true), !=, v(-1), true),
+      // Enumerations: unscoped ones promote like their underlying type.
+      CASE(v(kMinusOne), <, v(1u), false),
+      CASE(v(kMinusOne), <, v(1), true),
+      CASE(v(kBig), ==, v(-1), true),
+      CASE(v(kZero), ==, v(0u), true),
+      CASE(v(Scoped::a), ==, v(Scoped::b), false),
+      CASE(v(Scoped::a), <, v(Scoped::b), true),
+      // Floating point: integers convert to the floating type.
+      CASE(v(-1), <, v(1.0f), true),
+      CASE(v(0.1 + 0.2), ==, v(0.3), false),
+      CASE(v(0.5f), ==, v(0.5), true),
+      CASE(v(-1), ==, v(4294967295.0), false),
+      CASE(v(std::numeric_limits<double>::quiet_NaN()), ==, v(std::numeric_limits<double>::quiet_NaN()), false),
+      CASE(v(std::numeric_limits<double>::quiet_NaN()), !=, v(1.0), true),
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.plain, c.expected) << c.text << " (the table is wrong)";
+    EXPECT_EQ(c.decomposed, c.plain) << c.text;
+    EXPECT_EQ(c.named, c.plain) << c.text;
+  }
+}
+
+// The failure's text: the values as the operands hold them, and a note for
+// each value that mixed signs changed.
+TEST(Compare, AFailureSaysWhenMixedSignsChangedAValue) {
+  struct Note {
+    const char* text;
+    std::string shown;
+    std::string expected;
+  };
+  const Note notes[] = {
+      {"-1 == 1u", detail::values_of(detail::compare_eq(v(-1), v(1u))),
+       "with: -1 == 1\n  note: -1 was compared as 4294967295 (converted to unsigned int)"},
+      {"npos != -1", detail::values_of(detail::compare_ne(v(npos), v(-1))),
+       "with: 18446744073709551615 != -1\n  note: -1 was compared as 18446744073709551615 (converted to unsigned long)"},
+      {"-1LL < 1UL", detail::values_of(detail::compare_lt(v(-1LL), v(1UL))),
+       "with: -1 < 1\n  note: -1 was compared as 18446744073709551615 (converted to unsigned long long)"},
+      {"signed char -1 == 255u", detail::values_of(detail::compare_eq(v(static_cast<signed char>(-1)), v(255u))),
+       "with: -1 == 255\n  note: -1 was compared as 4294967295 (converted to unsigned int)"},
+      {"enum -1 < 1u", detail::values_of(detail::compare_lt(v(kMinusOne), v(1u))),
+       "with: -1 < 1\n  note: -1 was compared as 4294967295 (converted to unsigned int)"},
+      {"unchanged: 2u == 3", detail::values_of(detail::compare_eq(v(2u), v(3))), "with: 2 == 3"},
+      {"promoted to int: uint8 200 == int8 -56",
+       detail::values_of(detail::compare_eq(v(std::uint8_t{200}), v(std::int8_t{-56}))), "with: 200 == -56"},
+      {"wider signed: int64 -1 > uint32 1",
+       detail::values_of(detail::compare_gt(v(std::int64_t{-1}), v(std::uint32_t{1}))), "with: -1 > 1"},
+      {"bool", detail::values_of(detail::compare_eq(v(true), v(2u))), "with: true == 2"},
+      {"floating", detail::values_of(detail::compare_eq(v(-1), v(1.0))), "with: -1 == 1"},
+  };
+  for (const Note& n : notes) EXPECT_EQ(n.shown, n.expected) << n.text;
+}
+
+}  // namespace
+}  // namespace harness::check
