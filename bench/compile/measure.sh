@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Compile time of one test file with many checks: the harness against
-# doctest (Debian package doctest-dev), best of RUNS compilations each.
+# Compile time of one test file with many checks: the harness's plain
+# checks, the same checks written with matchers, and doctest (Debian package
+# doctest-dev), best of RUNS compilations each.
 # Usage: bench/compile/measure.sh [TESTS] [CHECKS] [RUNS]   (from anywhere)
 set -euo pipefail
 
@@ -30,7 +31,7 @@ best_time() {
 
 echo "| file | -O0 | -O2 |"
 echo "|---|---|---|"
-for kind in harness doctest; do
+for kind in harness matchers doctest; do
   "$here/generate.sh" "$kind" 0 0 > "$work/${kind}_empty.cpp"
   "$here/generate.sh" "$kind" "$tests" "$checks" > "$work/${kind}.cpp"
   echo "| $kind, header only | $(best_time "$work/${kind}_empty.cpp" -O0) s | $(best_time "$work/${kind}_empty.cpp" -O2) s |"
