@@ -7,9 +7,9 @@
 // `std::string explain(const T&) const` saying why a value failed:
 //
 //   struct IsEven {
-//     bool match(int value) const { return value % 2 == 0; }
+//     bool match(const int& value) const { return value % 2 == 0; }
 //     std::string describe() const { return "even"; }
-//     std::string explain(int value) const { return "remainder " + std::to_string(value % 2); }
+//     std::string explain(const int& value) const { return "remainder " + std::to_string(value % 2); }
 //   };
 //   HARNESS_CHECK_THAT(count, IsEven{});
 //   HARNESS_CHECK_THAT(counts, each(IsEven{}));

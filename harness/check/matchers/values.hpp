@@ -1,5 +1,5 @@
 // Matchers of what a value holds: has_value for std::optional and its
-// kind, pointee for raw and smart pointers.
+// kind, pointee for raw and smart pointers (has_value takes those too).
 #pragma once
 
 #include <string>
@@ -42,6 +42,11 @@ class HasValue {
   bool match(const O& value) const {
     return value.has_value() && inner_.match(*value);
   }
+  template <class P>
+    requires detail::PointerLike<P> && MatcherFor<M, detail::pointee_t<P>>
+  bool match(const P& pointer) const {
+    return static_cast<bool>(pointer) && inner_.match(*pointer);
+  }
   std::string describe() const {
     if constexpr (std::is_same_v<M, detail::Anything>) {
       return "has a value";
@@ -51,7 +56,11 @@ class HasValue {
   }
   template <class O>
   std::string explain(const O& value) const {
-    if (!value.has_value()) return "has no value";
+    if constexpr (detail::PointerLike<O>) {
+      if (!static_cast<bool>(value)) return "is null";
+    } else {
+      if (!value.has_value()) return "has no value";
+    }
     return detail::explain_of(inner_, *value);
   }
 

@@ -158,6 +158,8 @@ TEST(Matchers, HoldersSayWhatTheyHold) {
       {"raw null", outcome(null, pointee(4)), {false, "points to 4", "is null"}},
       {"optional", outcome(std::optional<int>(3), has_value(gt(2))), {true, "has value greater than 2", ""}},
       {"nullopt", outcome(std::optional<int>(), has_value()), {false, "has a value", "has no value"}},
+      {"pointer has a value", outcome(four, has_value(4)), {true, "has value 4", ""}},
+      {"null has none", outcome(null, has_value()), {false, "has a value", "is null"}},
   });
 }
 
