@@ -36,7 +36,7 @@ std::string that_failure(const T& value, const M& matcher) {
 
 template <class T, class X, class Message = NoMessage>
 void check_that(Severity severity, const Site& site, const T& value, const X& given, const Message& message = {}) {
-  const auto& matcher = matchers::detail::matcher_ref(given);
+  const auto& matcher = matchers::detail::matcher_ref<T>(given);
   if constexpr (!matchers::MatcherFor<std::remove_cvref_t<decltype(matcher)>, T>) {
     static_assert(always_false<T>, "HARNESS_CHECK_THAT: the matcher does not accept this type of value");
   } else if (!matcher.match(value)) [[unlikely]] {
@@ -53,13 +53,16 @@ void check_that(Severity severity, const Site& site, const T& value, const X& gi
 // otherwise the failure's detail.
 template <class E, class X>
 std::string unless_thrown_matches(const Caught& caught, const E& error, const X& given) {
-  const auto& matcher = matchers::detail::matcher_ref(given);
-  using M = std::remove_cvref_t<decltype(matcher)>;
-  if constexpr (matchers::MatcherFor<M, E>) {
+  using Text = std::string_view;
+  using ForError = std::remove_cvref_t<decltype(matchers::detail::matcher_ref<E>(given))>;
+  using ForText = std::remove_cvref_t<decltype(matchers::detail::matcher_ref<Text>(given))>;
+  if constexpr (matchers::MatcherFor<ForError, E>) {
+    const auto& matcher = matchers::detail::matcher_ref<E>(given);
     if (matcher.match(error)) return {};
     return thrown_failure(caught, matcher.describe(), matchers::detail::explain_of(matcher, error));
-  } else if constexpr (requires { std::string_view(error.what()); } && matchers::MatcherFor<M, std::string_view>) {
-    const std::string_view message(error.what());
+  } else if constexpr (requires { Text(error.what()); } && matchers::MatcherFor<ForText, Text>) {
+    const auto& matcher = matchers::detail::matcher_ref<Text>(given);
+    const Text message(error.what());
     if (matcher.match(message)) return {};
     return thrown_failure(caught, matcher.describe(), matchers::detail::explain_of(matcher, message));
   } else {

@@ -135,11 +135,12 @@ matcher_t<X> as_matcher(X&& given) {
   return matcher_t<X>(static_cast<X&&>(given));
 }
 
-// The matcher a check uses without copying: the given one, or equals
-// referring to the given value.
-template <class X>
+// The matcher a check of a T uses, without copying: the given one, or
+// equals referring to the given value. Decided with T known, so that a
+// value type that happens to have describe() still compares as a value.
+template <class T, class X>
 decltype(auto) matcher_ref(const X& given) {
-  if constexpr (Matcher<X>) {
+  if constexpr (MatcherFor<X, T> || !EqualityComparable<T, X>) {
     return (given);
   } else {
     return Equals<const X&>(given);

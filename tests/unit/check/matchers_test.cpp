@@ -30,7 +30,7 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 
 template <class T, class X>
 Outcome outcome(const T& value, const X& given) {
-  const auto& matcher = detail::matcher_ref(given);
+  const auto& matcher = detail::matcher_ref<T>(given);
   const bool matched = matcher.match(value);
   return {matched, matcher.describe(), matched ? std::string() : detail::explain_of(matcher, value)};
 }
@@ -89,6 +89,18 @@ TEST(Matchers, TextComparesAsTextWhateverHoldsIt) {
       {"substring", outcome(pointer, contains_substring("bc")), {true, "contains substring \"bc\"", ""}},
       {"suffix", outcome(pointer, ends_with("ab")), {false, "ends with \"ab\"", ""}},
   });
+}
+
+// A value that happens to describe itself, given where a matcher goes.
+struct Order {
+  int id;
+  std::string describe() const { return "order " + std::to_string(id); }
+  bool operator==(const Order&) const = default;
+};
+
+TEST(Matchers, AValueWithDescribeIsStillAValue) {
+  EXPECT_TRUE(outcome(Order{1}, Order{1}).matched);
+  EXPECT_FALSE(outcome(Order{1}, Order{2}).matched);
 }
 
 TEST(Matchers, InvalidRegexRejectsWithTheReason) {
