@@ -284,7 +284,7 @@ class Compares {
   std::string describe() const {
     constexpr const char* kWords[] = {"less than ", "less than or equal to ", "greater than ",
                                       "greater than or equal to "};
-    return kWords[static_cast<int>(O)] + check::to_text(bound_);
+    return kWords[static_cast<std::size_t>(O)] + check::to_text(bound_);
   }
 
  private:
