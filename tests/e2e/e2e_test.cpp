@@ -125,10 +125,6 @@ const GoldenCase kGoldenCases[] = {
     // notes, exception checks and the end-of-test list of failures.
     {"checks_serial", fixture("checks", {"--test-threads", "1"}), 101},
     {"checks_serial", fixture("checks", {"--test-threads", "4"}), 101, true},
-    // Matcher checks: value, expectation and reason for each matcher, own
-    // matchers, messages, and exceptions matched.
-    {"matchers_serial", fixture("matchers", {"--test-threads", "1"}), 101},
-    {"matchers_serial", fixture("matchers", {"--test-threads", "4"}), 101, true},
     // Fixtures, nested sections, tables of cases and type lists, several
     // registrations on one line, outcome bodies and escaped exceptions.
     {"structure_serial", fixture("structure", {"--test-threads", "1"}), 101},
@@ -141,6 +137,10 @@ const GoldenCase kGoldenCases[] = {
      101},
     // The user guide's examples, all passing.
     {"guide_serial", fixture("guide", {"--test-threads", "1"}), 0},
+    // Matcher checks: value, expectation and reason for each matcher, own
+    // matchers, messages, and exceptions matched.
+    {"matchers_serial", fixture("matchers", {"--test-threads", "1"}), 101},
+    {"matchers_serial", fixture("matchers", {"--test-threads", "4"}), 101, true},
 };
 
 std::string golden_case_name(const testing::TestParamInfo<GoldenCase>& info) {
