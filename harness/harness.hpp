@@ -1,14 +1,15 @@
 // Everything a test file needs: registration macros, checks and assertions,
-// value printing, sections, the benchmark driver and panic(). Compiles as
-// C++20, warning-free under -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-// -Wsign-conversion, and kept light: tests that start threads include
-// harness/platform/start_thread.hpp, which brings <thread>.
+// matchers, value printing, sections, the benchmark driver and panic().
+// Compiles as C++20, warning-free under -Wall -Wextra -Wpedantic -Wshadow
+// -Wconversion -Wsign-conversion, and kept light: tests that start threads
+// include harness/platform/start_thread.hpp, which brings <thread>.
 #pragma once
 
 #include "harness/bench/bencher.hpp"
 #include "harness/check/approx.hpp"
 #include "harness/check/checks.hpp"
 #include "harness/check/context.hpp"
+#include "harness/check/matchers.hpp"
 #include "harness/check/printer.hpp"
 #include "harness/check/section.hpp"
 #include "harness/entry/assert.hpp"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Compile time of one test file with many checks: the harness against
-# doctest (Debian package doctest-dev), best of RUNS compilations each.
+# Compile time of one test file with many checks: the harness's plain
+# checks, the same checks written with matchers, and doctest (Debian package
+# doctest-dev). Each round compiles every file once, so a busy moment of a
+# shared machine touches all of them alike; the table gives the best round
+# of RUNS, in processor time (user + system) of the compiler.
 # Usage: bench/compile/measure.sh [TESTS] [CHECKS] [RUNS]   (from anywhere)
 set -euo pipefail
 
@@ -13,26 +16,46 @@ cxx=${CXX:-g++}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Seconds for the best of $runs compilations of $1 with the flags after it.
-best_time() {
+# The matchers file has the plain harness file's header: no row of its own.
+names=(harness_empty harness matchers doctest_empty doctest)
+labels=("harness, header only" "harness, $tests tests x $checks checks"
+        "harness with matchers, $tests tests x $checks checks" "doctest, header only"
+        "doctest, $tests tests x $checks checks")
+for kind in harness matchers doctest; do
+  "$here/generate.sh" "$kind" 0 0 > "$work/${kind}_empty.cpp"
+  "$here/generate.sh" "$kind" "$tests" "$checks" > "$work/${kind}.cpp"
+done
+
+# Processor seconds of one compilation of $1 with the flags after it.
+cpu_time() {
   local source=$1
   shift
-  local best=""
-  for ((r = 0; r < runs; r++)); do
-    local start end
-    start=$(date +%s.%N)
-    "$cxx" -std=c++20 -I"$root" "$@" -c "$source" -o "$work/out.o"
-    end=$(date +%s.%N)
-    best=$(echo "$start $end $best" | awk '{ t = $2 - $1; if ($3 == "" || t < $3) print t; else print $3 }')
-  done
-  printf '%.2f' "$best"
+  local TIMEFORMAT='%U %S' times
+  if ! times=$({ time "$cxx" -std=c++20 -I"$root" "$@" -c "$source" -o "$work/out.o" 2>"$work/errors"; } 2>&1); then
+    cat "$work/errors" >&2
+    return 1
+  fi
+  awk '{ printf "%.2f", $1 + $2 }' <<<"$times"
 }
+
+declare -A best
+for ((r = 0; r < runs; r++)); do
+  for level in -O0 -O2; do
+    for name in "${names[@]}"; do
+      t=$(cpu_time "$work/$name.cpp" "$level")
+      key="$name $level"
+      if [[ -z ${best[$key]:-} ]] || awk -v a="$t" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
+        best[$key]=$t
+      fi
+    done
+  done
+done
 
 echo "| file | -O0 | -O2 |"
 echo "|---|---|---|"
-for kind in harness doctest; do
-  "$here/generate.sh" "$kind" 0 0 > "$work/${kind}_empty.cpp"
-  "$here/generate.sh" "$kind" "$tests" "$checks" > "$work/${kind}.cpp"
-  echo "| $kind, header only | $(best_time "$work/${kind}_empty.cpp" -O0) s | $(best_time "$work/${kind}_empty.cpp" -O2) s |"
-  echo "| $kind, $tests tests x $checks checks | $(best_time "$work/${kind}.cpp" -O0) s | $(best_time "$work/${kind}.cpp" -O2) s |"
+for i in "${!names[@]}"; do
+  echo "| ${labels[$i]} | ${best[${names[$i]} -O0]} s | ${best[${names[$i]} -O2]} s |"
 done
+ratio() { awk -v a="${best[matchers $1]}" -v b="${best[harness $1]}" 'BEGIN { printf "%.2f", a / b }'; }
+echo
+echo "matchers / plain checks: $(ratio -O0) (-O0), $(ratio -O2) (-O2)"

@@ -147,6 +147,10 @@ const GoldenCase kGoldenCases[] = {
     {"duplicates_refused", fixture("duplicates", {}), 101},
     {"duplicates_refused", fixture("duplicates", {"--list"}), 101},
     {"duplicates_refused", fixture("duplicates", {"--exact", "unique"}), 101},
+    // Matcher checks: value, expectation and reason for each matcher, own
+    // matchers, messages, and exceptions matched.
+    {"matchers_serial", fixture("matchers", {"--test-threads", "1"}), 101},
+    {"matchers_serial", fixture("matchers", {"--test-threads", "4"}), 101, true},
 };
 
 std::string golden_case_name(const testing::TestParamInfo<GoldenCase>& info) {
