@@ -8,6 +8,7 @@
 #include "harness/check/report.hpp"
 #include "harness/check/section_runs.hpp"
 #include "harness/check/test_record.hpp"
+#include "harness/platform/fork_guard.hpp"
 #include "harness/platform/start_thread.hpp"
 
 namespace harness::check {
@@ -63,7 +64,9 @@ void run_test_body(BodyFn body, const void* context, const platform::PanicLocati
     } catch (...) {
       escaped(record, where);
     }
-  } while (sections.end_run());
+    // A forked copy leaves with its first run: the others are the
+    // original's.
+  } while (!platform::in_forked_child() && sections.end_run());
   std::vector<std::string> failures = take_failures(record);
   if (!failures.empty()) platform::panic_with(support::PanicPayload::text(detail::failure_message(failures)), where);
 }

@@ -11,6 +11,7 @@
 #include "harness/execution/run_test.hpp"
 #include "harness/platform/capture.hpp"
 #include "harness/platform/fatal_report.hpp"
+#include "harness/platform/fork_guard.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/process.hpp"
 #include "harness/platform/stdio.hpp"
@@ -142,6 +143,8 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
   }
   // A test that ends the process or crashes it is named on standard error.
   platform::install_fatal_reporting();
+  // A test that forks gets a copy that leaves the harness with the body.
+  platform::install_fork_guard();
   platform::set_run_active(true);
   auto verdict = console::run_tests_console(opts, std::move(tests));
   platform::set_run_active(false);

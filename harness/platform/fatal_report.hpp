@@ -34,6 +34,16 @@ void ensure_alt_signal_stack();
 void install_fatal_reporting();
 void set_run_active(bool active);
 
+// Installs, once, only the exit()/quick_exit() part of the above: for a
+// process that runs one test and reports crashes through its end. Calling
+// both is harmless.
+void install_exit_reporting();
+
+// Puts back any handler of the fatal signals above that a test replaced,
+// reset or ignored, so that a later crash is still reported. Does nothing
+// while no run is active. One sigaction query per signal.
+void restore_fatal_handlers();
+
 // Called before the harness itself aborts after reporting why: the abort
 // signal then adds nothing.
 void expect_abort();

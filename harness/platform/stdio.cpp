@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -126,6 +127,13 @@ support::IoResult<void> stderr_write_all(std::string_view bytes) {
   }
   std::lock_guard lock(stderr_mutex());
   return write_all_fd(STDERR_FILENO, bytes);
+}
+
+void reset_standard_streams_after_fork() noexcept {
+  // Each is replaced in place: every user holds the same reference.
+  std::construct_at(&stdout_mutex());
+  std::construct_at(&stderr_mutex());
+  std::construct_at(&stdout_pending());
 }
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
