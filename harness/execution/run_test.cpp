@@ -214,11 +214,11 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
   std::string captured = capture.close(thread_panic);
   if (!failure && thread_panic) failure = support::PanicPayload::text(std::move(*thread_panic));
   auto result = model::calc_result(desc, failure, time_opts, exec_time);
-  // Before the run loop hears of this test, and so before it starts
-  // another: a test that took the fatal signals' handlers away gets them
-  // back here.
-  platform::restore_fatal_handlers();
   slot.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(captured)});
+  // A test that took the fatal signals' handlers away gets them back before
+  // this thread is done: the run loop waits for that when it runs one test
+  // at a time, and meanwhile reports this test's result.
+  platform::restore_fatal_handlers();
 }
 
 void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocapture, bool report_time,
