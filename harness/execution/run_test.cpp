@@ -215,9 +215,9 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
   if (!failure && thread_panic) failure = support::PanicPayload::text(std::move(*thread_panic));
   auto result = model::calc_result(desc, failure, time_opts, exec_time);
   slot.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(captured)});
-  // A test that took the fatal signals' handlers away gets them back before
-  // this thread is done: the run loop waits for that when it runs one test
-  // at a time, and meanwhile reports this test's result.
+  // A test that took the fatal signals' handlers away gets them back here,
+  // while the run loop reports its result. One test at a time, the next
+  // starts after this: on this worker, or once this thread has ended.
   platform::restore_fatal_handlers();
 }
 
