@@ -14,6 +14,7 @@ namespace harness::execution {
 
 using CompletionSender = platform::Sender<model::CompletedTest>;
 
+// Owned by the test's task, used by one thread at a time: no lock.
 class CompletionSlot {
  public:
   // Allocates: the channel's memory for the send, a copy of the descriptor
