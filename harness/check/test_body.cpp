@@ -48,7 +48,8 @@ std::vector<std::string> take_failures(detail::TestRecord& record) {
 
 }  // namespace
 
-void run_test_body(BodyFn body, const void* context, const platform::PanicLocation& where) {
+HARNESS_CATCHES_THREAD_END void run_test_body(BodyFn body, const void* context,
+                                                const platform::PanicLocation& where) {
   detail::TestRecord record;
   detail::SectionRuns sections;
   const RecordScope record_scope(record);

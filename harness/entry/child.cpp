@@ -39,7 +39,7 @@ const model::TestDescAndFn& find_test(StaticTests tests, std::string_view name) 
   platform::panic("couldn't find a test with the provided name '" + std::string(name) + "'");
 }
 
-[[noreturn]] void run_in_child(StaticTests tests, const std::string& name) {
+[[noreturn]] HARNESS_CATCHES_THREAD_END void run_in_child(StaticTests tests, const std::string& name) {
   const model::TestDescAndFn& test = find_test(tests, name);
   const bool bench_benchmarks = platform::env_var("__VREK_TEST_BENCH_BENCHMARKS") == "1";
   const model::TestDesc desc = test.desc;

@@ -67,7 +67,7 @@ struct WorkerTask {
   bool nocapture;
   bool bench_benchmarks;
 
-  void run() && {
+  HARNESS_CATCHES_THREAD_END void run() && {
     const bool report_time = time_opts.has_value();
     try {
       if (mode == RunMode::InProcess) {

@@ -21,7 +21,12 @@ struct HostileCase {
   std::string fixture;
   std::vector<std::string> args;
   int status;
+  std::vector<std::string> env = {};
 };
+
+// A forked copy that calls exit() would run a sanitized build's leak check
+// on memory that only the original's threads can reach.
+const std::vector<std::string> kNoLeakCheck{"LSAN_OPTIONS=detect_leaks=0"};
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.golden; }
 
@@ -30,7 +35,8 @@ class Hostile : public testing::TestWithParam<HostileCase> {};
 TEST_P(Hostile, TheRunEndsAsGoldenInEveryWorkerMode) {
   const HostileCase& c = GetParam();
   for (const std::string mode : {"HARNESS_REUSE_THREADS=0", "HARNESS_REUSE_THREADS=1"}) {
-    Invocation run{E2E_FIXTURE_DIR, "fixture_" + c.fixture, c.args, {mode}};
+    Invocation run{E2E_FIXTURE_DIR, "fixture_" + c.fixture, c.args, c.env};
+    run.env.push_back(mode);
     run.timeout_seconds = 30;
     const Outcome outcome = e2e::run(run);
     ASSERT_FALSE(outcome.timed_out) << mode << "\n" << outcome.out << outcome.err;
@@ -46,7 +52,7 @@ const HostileCase kHostileCases[] = {
     // A forked copy ends with its body: 0 when the body returns, 101 when
     // it fails, by its own exit() or crash otherwise; it never runs
     // another section, test or report, and its output is its own.
-    {"hostile_fork", "hostile", {"--test-threads=1", "fork::"}, 0},
+    {"hostile_fork", "hostile", {"--test-threads=1", "fork::"}, 0, kNoLeakCheck},
     // A test whose thread ends fails; with one worker, every such test
     // costs the pool its worker, which must be replaced.
     {"hostile_thread_exit", "hostile", {"--test-threads=1", "thread::"}, 101},
@@ -68,7 +74,7 @@ const HostileCase kHostileCases[] = {
      128 + SIGABRT},
     // In child processes: exit(50), the pass status, fails; a test process
     // whose body forks or ends its thread behaves as above.
-    {"hostile_child", "hostile_child", {"--test-threads=1"}, 101},
+    {"hostile_child", "hostile_child", {"--test-threads=1"}, 101, kNoLeakCheck},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, Hostile, testing::ValuesIn(kHostileCases),
