@@ -98,7 +98,7 @@ Note::~Note() {
   if (!notes.empty()) notes.pop_back();
 }
 
-Caught caught_exception() {
+HARNESS_CATCHES_THREAD_END Caught caught_exception() {
   try {
     throw;
   } catch (const platform::Panic&) {

@@ -8,6 +8,7 @@
 #include "harness/check/report.hpp"
 #include "harness/check/section_runs.hpp"
 #include "harness/check/test_record.hpp"
+#include "harness/platform/fork_guard.hpp"
 #include "harness/platform/start_thread.hpp"
 
 namespace harness::check {
@@ -47,7 +48,8 @@ std::vector<std::string> take_failures(detail::TestRecord& record) {
 
 }  // namespace
 
-void run_test_body(BodyFn body, const void* context, const platform::PanicLocation& where) {
+HARNESS_CATCHES_THREAD_END void run_test_body(BodyFn body, const void* context,
+                                                const platform::PanicLocation& where) {
   detail::TestRecord record;
   detail::SectionRuns sections;
   const RecordScope record_scope(record);
@@ -63,7 +65,9 @@ void run_test_body(BodyFn body, const void* context, const platform::PanicLocati
     } catch (...) {
       escaped(record, where);
     }
-  } while (sections.end_run());
+    // A forked copy leaves with its first run: the others are the
+    // original's.
+  } while (!platform::in_forked_child() && sections.end_run());
   std::vector<std::string> failures = take_failures(record);
   if (!failures.empty()) platform::panic_with(support::PanicPayload::text(detail::failure_message(failures)), where);
 }

@@ -1,6 +1,8 @@
 // The child side of running tests in child processes: a process started with
 // __VREK_TEST_INVOKE runs that one test and reports through its end: exit 50
 // when the test passed, abort when it failed.
+#include <cxxabi.h>
+
 #include <cstdlib>
 #include <mutex>
 
@@ -10,6 +12,8 @@
 #include "harness/execution/runnable.hpp"
 #include "harness/platform/capture.hpp"
 #include "harness/platform/env.hpp"
+#include "harness/platform/fatal_report.hpp"
+#include "harness/platform/fork_guard.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/stdio.hpp"
 #include "harness/platform/system.hpp"
@@ -20,6 +24,8 @@ namespace {
 
 // Judges the test's end and ends the process accordingly.
 [[noreturn]] void finish_child(const model::TestDesc& desc, const std::optional<support::PanicPayload>& panic) {
+  // A copy the test forked reports its own body's end, not the test's.
+  if (platform::in_forked_child()) platform::end_forked_child(panic.has_value());
   const auto result = model::calc_result(desc, panic, std::nullopt, std::nullopt);
   // The parent cannot receive a message; it reads the child's stderr.
   if (result.kind == model::TestResult::Kind::FailedWithMessage) platform::write_stderr(result.message + "\n");
@@ -33,7 +39,7 @@ const model::TestDescAndFn& find_test(StaticTests tests, std::string_view name) 
   platform::panic("couldn't find a test with the provided name '" + std::string(name) + "'");
 }
 
-[[noreturn]] void run_in_child(StaticTests tests, const std::string& name) {
+[[noreturn]] HARNESS_CATCHES_THREAD_END void run_in_child(StaticTests tests, const std::string& name) {
   const model::TestDescAndFn& test = find_test(tests, name);
   const bool bench_benchmarks = platform::env_var("__VREK_TEST_BENCH_BENCHMARKS") == "1";
   const model::TestDesc desc = test.desc;
@@ -45,6 +51,13 @@ const model::TestDescAndFn& find_test(StaticTests tests, std::string_view name) 
     previous(info);
     finish_child(desc, info.payload);
   });
+
+  // exit() or quick_exit() while the test runs fails it, whatever the
+  // status (50 would otherwise pass it).
+  platform::install_exit_reporting();
+  platform::install_fork_guard();
+  platform::set_run_active(true);
+  const platform::RunningTestMark mark(desc.name.as_slice());
 
   model::TestFn fn = test.testfn.clone_static();
   if (fn.is_bench() && bench_benchmarks) {
@@ -60,9 +73,17 @@ const model::TestDescAndFn& find_test(StaticTests tests, std::string_view name) 
   if (fn.is_bench()) fn = std::move(fn).into_bench_as_test();
   execution::RunnableTest runnable(std::move(fn));
   std::optional<support::PanicPayload> failure;
-  const auto panic = platform::catch_panic([&] {
-    if (auto outcome = runnable.run(); !outcome) failure = support::PanicPayload::text(std::move(outcome).error());
-  });
+  std::optional<support::PanicPayload> panic;
+  try {
+    panic = platform::catch_panic([&] {
+      if (auto outcome = runnable.run(); !outcome) failure = support::PanicPayload::text(std::move(outcome).error());
+    });
+  } catch (abi::__forced_unwind&) {
+    if (platform::in_forked_child()) throw;
+    // The process ends here, so the unwinding need not finish.
+    platform::write_stderr("the test's thread ended without a result\n");
+    platform::abort_process();
+  }
   finish_child(desc, panic ? panic : failure);
 }
 

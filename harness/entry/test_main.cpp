@@ -11,6 +11,7 @@
 #include "harness/execution/run_test.hpp"
 #include "harness/platform/capture.hpp"
 #include "harness/platform/fatal_report.hpp"
+#include "harness/platform/fork_guard.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/process.hpp"
 #include "harness/platform/stdio.hpp"
@@ -143,6 +144,8 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
   }
   // A test that ends the process or crashes it is named on standard error.
   platform::install_fatal_reporting();
+  // A test that forks gets a copy that leaves the harness with the body.
+  platform::install_fork_guard();
   // A JSON or JUnit report on standard output stays parseable whatever a
   // test writes to descriptor 1; a report in a file needs no such care.
   const bool divert = machine_readable && platform::divert_raw_stdout_to_stderr();

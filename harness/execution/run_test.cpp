@@ -5,13 +5,16 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "harness/bench/benchmark.hpp"
 #include "harness/formatters/output_formatter.hpp"
 #include "harness/platform/capture.hpp"
 #include "harness/platform/fatal_report.hpp"
+#include "harness/platform/fork_guard.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/process.hpp"
+#include "harness/platform/signal_mask.hpp"
 
 namespace harness::execution {
 
@@ -32,41 +35,52 @@ std::optional<std::chrono::steady_clock::time_point> start_clock(bool report_tim
   return std::chrono::steady_clock::now();
 }
 
+// Called inside a catch block: fails the test with what was caught. Even
+// the message is built without allocating when memory has run out.
+void fail_with_current_exception(CompletionSlot& slot) noexcept {
+  constexpr std::string_view kWhy = "the harness could not finish running this test: ";
+  try {
+    const support::PanicPayload payload = platform::current_exception_payload();
+    if (payload.is_text()) {
+      slot.fail(kWhy, payload.text());
+    } else {
+      slot.fail(kWhy, "exception of type " + payload.type_name());
+    }
+  } catch (const std::bad_alloc&) {
+    slot.fail(kWhy, "out of memory");
+  } catch (...) {
+    slot.fail(kWhy, "an exception while describing an exception");
+  }
+}
+
 // Everything one worker needs, run exactly once by whichever thread takes it.
 struct WorkerTask {
   model::TestId id;
   model::TestDesc desc;
   RunnableTest runnable;
-  CompletionSender sender;
+  // Every test sends exactly one completion, or the run loop waits for
+  // ever: the slot sends a failure when the harness's own work for the test
+  // fails or the thread ends under it.
+  CompletionSlot slot;
   std::optional<model::TestTimeOptions> time_opts;
   RunMode mode;
   bool nocapture;
   bool bench_benchmarks;
 
-  void run() && {
+  HARNESS_CATCHES_THREAD_END void run() && {
     const bool report_time = time_opts.has_value();
-    // Every test sends exactly one completion, or the run loop waits for
-    // ever: when the harness's own work for it fails (out of memory, say),
-    // these copies report the failure instead.
-    CompletionSender fallback_sender = sender;
-    model::TestDesc fallback_desc = desc;
     try {
       if (mode == RunMode::InProcess) {
-        run_test_in_process(id, std::move(desc), nocapture, report_time, std::move(runnable), std::move(sender),
+        run_test_in_process(id, std::move(desc), nocapture, report_time, std::move(runnable), slot,
                             std::move(time_opts));
       } else {
-        spawn_test_subprocess(id, std::move(desc), nocapture, report_time, std::move(sender),
-                              std::move(time_opts), bench_benchmarks);
+        spawn_test_subprocess(id, std::move(desc), nocapture, report_time, slot, std::move(time_opts),
+                              bench_benchmarks);
       }
     } catch (abi::__forced_unwind&) {
-      throw;  // thread cancellation must finish unwinding
+      throw;  // the thread is ending (pthread_exit, cancellation): the slot reports it
     } catch (...) {
-      const support::PanicPayload payload = platform::current_exception_payload();
-      std::string why = "the harness could not finish running this test: " +
-                        (payload.is_text() ? payload.text() : "exception of type " + payload.type_name());
-      fallback_sender.send(model::CompletedTest{id, std::move(fallback_desc),
-                                                model::TestResult::failed_with_message(std::move(why)),
-                                                std::nullopt, {}});
+      fail_with_current_exception(slot);
     }
   }
 };
@@ -107,34 +121,80 @@ std::optional<platform::JoinHandle> run_test(const cli::TestOpts& opts, bool for
     platform::panic("Cannot run dynamic test fn out-of-process");
 
   std::string thread_name(test.desc.name.as_slice());
+  CompletionSlot completion(id, test.desc, std::move(sender));
   if (pool != nullptr) {
     pool->submit(std::move(thread_name),
-                 [task = WorkerTask{id, std::move(test.desc), std::move(runnable_test), std::move(sender),
+                 [task = WorkerTask{id, std::move(test.desc), std::move(runnable_test), std::move(completion),
                                     opts.time_options, mode, opts.nocapture, opts.bench_benchmarks}]() mutable {
                    std::move(task).run();
                  });
     return std::nullopt;
   }
   auto slot = std::make_shared<TaskSlot>();
-  slot->task.emplace(WorkerTask{id, std::move(test.desc), std::move(runnable_test), std::move(sender),
+  slot->task.emplace(WorkerTask{id, std::move(test.desc), std::move(runnable_test), std::move(completion),
                                 opts.time_options, mode, opts.nocapture, opts.bench_benchmarks});
   auto handle = platform::spawn_named(std::move(thread_name), [slot] {
     if (auto task = slot->take()) std::move(*task).run();
   });
   if (handle) return std::move(*handle);
   if (handle.error().kind == support::IoErrorKind::WouldBlock) {
-    // Out of threads: run the test here instead.
+    // Out of threads: run the test here instead. The threads started later
+    // inherit this thread's signal mask, so the test's changes are undone.
+    const platform::SavedSignalMask mask;
     if (auto task = slot->take()) std::move(*task).run();
+    mask.restore();
     return std::nullopt;
   }
   platform::panic("failed to spawn thread to run test: " + handle.error().display());
 }
 
+namespace {
+
+// Ends the test's capture on every way out of its body, the test's thread
+// ending included: the slot then keeps what the test printed.
+class CaptureScope {
+ public:
+  CaptureScope(bool nocapture, CompletionSlot& slot)
+      : sink_(std::make_shared<platform::CaptureSink>()), slot_(slot), open_(!nocapture) {
+    if (open_) platform::set_output_capture(sink_);
+  }
+  ~CaptureScope() {
+    if (!open_) return;
+    try {
+      platform::set_output_capture(nullptr);
+      slot_.keep_output(sink_->close());
+    } catch (...) {
+      // No memory for the unfinished line: the rest is still kept.
+    }
+  }
+  CaptureScope(const CaptureScope&) = delete;
+  CaptureScope& operator=(const CaptureScope&) = delete;
+
+  // Ends the capture; returns what the test printed and a panic message of
+  // a thread it started.
+  std::string close(std::optional<std::string>& thread_panic) {
+    open_ = false;
+    platform::set_output_capture(nullptr);
+    // A test may have replaced the streams (sync_with_stdio(false), rdbuf).
+    platform::repair_stream_dispatch();
+    std::string captured = sink_->close();
+    std::lock_guard lock(sink_->mutex);
+    thread_panic = std::move(sink_->thread_panic);
+    return captured;
+  }
+
+ private:
+  platform::SinkRef sink_;
+  CompletionSlot& slot_;
+  bool open_;
+};
+
+}  // namespace
+
 void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture, bool report_time,
-                         RunnableTest runnable, CompletionSender sender,
+                         RunnableTest runnable, CompletionSlot& slot,
                          std::optional<model::TestTimeOptions> time_opts) {
-  auto sink = std::make_shared<platform::CaptureSink>();
-  if (!nocapture) platform::set_output_capture(sink);
+  CaptureScope capture(nocapture, slot);
   const auto start = start_clock(report_time);
   std::optional<support::PanicPayload> failure;
   std::optional<support::PanicPayload> panic;
@@ -147,23 +207,22 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
     });
   }
   if (panic) failure = std::move(panic);
+  // A copy the body forked that came back here leaves with the body's end.
+  if (platform::in_forked_child()) platform::end_forked_child(failure.has_value());
   const auto exec_time = elapsed_since(start);
-  platform::set_output_capture(nullptr);
-  // A test may have replaced the streams (sync_with_stdio(false), rdbuf).
-  platform::repair_stream_dispatch();
-
-  std::string captured = sink->close();
-  {
-    std::lock_guard lock(sink->mutex);
-    if (!failure && sink->thread_panic) failure = support::PanicPayload::text(std::move(*sink->thread_panic));
-  }
+  std::optional<std::string> thread_panic;
+  std::string captured = capture.close(thread_panic);
+  if (!failure && thread_panic) failure = support::PanicPayload::text(std::move(*thread_panic));
   auto result = model::calc_result(desc, failure, time_opts, exec_time);
-  // After an early stop nobody receives any more; the completion is dropped.
-  sender.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(captured)});
+  slot.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(captured)});
+  // A test that took the fatal signals' handlers away gets them back here,
+  // while the run loop reports its result. One test at a time, the next
+  // starts after this: on this worker, or once this thread has ended.
+  platform::restore_fatal_handlers();
 }
 
 void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocapture, bool report_time,
-                           CompletionSender sender, std::optional<model::TestTimeOptions> time_opts,
+                           CompletionSlot& slot, std::optional<model::TestTimeOptions> time_opts,
                            bool bench_benchmarks) {
   const std::string& program = program_path();
   std::vector<std::pair<std::string, std::string>> env{{"__VREK_TEST_INVOKE", std::string(desc.name.as_slice())}};
@@ -176,13 +235,13 @@ void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocaptur
   mark.reset();
   if (!child && child.error().kind == support::IoErrorKind::OutOfMemory) {
     std::string why = "failed to collect the output of the child process: " + child.error().display();
-    sender.send(model::CompletedTest{id, std::move(desc), model::TestResult::failed_with_message(std::move(why)),
-                                     std::nullopt, {}});
+    slot.send(model::CompletedTest{id, std::move(desc), model::TestResult::failed_with_message(std::move(why)),
+                                   std::nullopt, {}});
     return;
   }
   if (!child) {
     std::string output = "Failed to spawn " + program + " as child for test: " + child.error().debug();
-    sender.send(model::CompletedTest{id, std::move(desc), model::TestResult::failed(), std::nullopt, std::move(output)});
+    slot.send(model::CompletedTest{id, std::move(desc), model::TestResult::failed(), std::nullopt, std::move(output)});
     return;
   }
   const auto exec_time = elapsed_since(start);
@@ -190,7 +249,7 @@ void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocaptur
   formatters::write_stderr_delimiter(output, desc.name);
   output += child->err;
   auto result = model::get_result_from_exit_code(desc, child->wait_status, time_opts, exec_time);
-  sender.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(output)});
+  slot.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(output)});
 }
 
 }  // namespace harness::execution

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "harness/cli/options.hpp"
+#include "harness/execution/completion_slot.hpp"
 #include "harness/execution/runnable.hpp"
 #include "harness/execution/worker_pool.hpp"
 #include "harness/model/event.hpp"
@@ -14,8 +15,6 @@
 #include "harness/platform/thread.hpp"
 
 namespace harness::execution {
-
-using CompletionSender = platform::Sender<model::CompletedTest>;
 
 enum class RunMode { InProcess, SpawnChild };
 
@@ -31,14 +30,15 @@ std::optional<platform::JoinHandle> run_test(const cli::TestOpts& opts, bool for
                                              model::TestDescAndFn test, RunMode mode, CompletionSender sender,
                                              WorkerPool* pool = nullptr);
 
-// The worker's in-process path.
+// The worker's in-process path; the completion goes out through `slot`.
+// In a forked copy of the process the body's end is the copy's end.
 void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture, bool report_time,
-                         RunnableTest runnable, CompletionSender sender,
+                         RunnableTest runnable, CompletionSlot& slot,
                          std::optional<model::TestTimeOptions> time_opts);
 
 // The worker's child-process path.
 void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocapture, bool report_time,
-                           CompletionSender sender, std::optional<model::TestTimeOptions> time_opts,
+                           CompletionSlot& slot, std::optional<model::TestTimeOptions> time_opts,
                            bool bench_benchmarks);
 
 }  // namespace harness::execution

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "harness/platform/env.hpp"
+#include "harness/platform/fork_guard.hpp"
 #include "harness/platform/panic.hpp"
+#include "harness/platform/signal_mask.hpp"
 
 namespace harness::execution {
 
@@ -14,33 +16,40 @@ bool reuse_threads_requested() {
   return value && !value->empty() && *value != "0";
 }
 
+support::IoResult<void> WorkerPool::start_worker(const std::shared_ptr<Shared>& shared, std::string name) {
+  auto handle = platform::spawn_named(std::move(name), [shared] { work(shared); });
+  if (!handle) return std::unexpected(std::move(handle).error());
+  const std::lock_guard lock(shared->mutex);
+  shared->workers.push_back(std::move(*handle));
+  return {};
+}
+
 WorkerPool::WorkerPool(std::size_t workers) : shared_(std::make_shared<Shared>()) {
   if (workers == 0) workers = 1;
   for (std::size_t i = 0; i < workers; ++i) {
-    auto handle = platform::spawn_named("test worker " + std::to_string(i + 1), [shared = shared_] { work(shared); });
-    if (handle) {
-      workers_.push_back(std::move(*handle));
-      continue;
-    }
+    auto started = start_worker(shared_, "test worker " + std::to_string(i + 1));
+    if (started) continue;
     // Out of threads: make do with the workers there are.
-    if (handle.error().kind == support::IoErrorKind::WouldBlock && !workers_.empty()) break;
-    platform::panic("failed to spawn thread to run test: " + handle.error().display());
+    if (started.error().kind == support::IoErrorKind::WouldBlock && i > 0) break;
+    platform::panic("failed to spawn thread to run test: " + started.error().display());
   }
 }
 
 WorkerPool::~WorkerPool() {
   bool idle = false;
   std::deque<Entry> dropped;
+  std::vector<platform::JoinHandle> workers;
   {
     std::lock_guard lock(shared_->mutex);
     shared_->stopping = true;
     dropped.swap(shared_->queue);
     shared_->queued.store(0, std::memory_order_relaxed);
     idle = shared_->busy == 0;
+    workers.swap(shared_->workers);
   }
   shared_->ready.notify_all();
   if (idle) {
-    for (auto& worker : workers_) worker.join();
+    for (auto& worker : workers) worker.join();
   }
   // Otherwise the handles detach the workers as they are dropped.
 }
@@ -54,7 +63,30 @@ void WorkerPool::submit(std::string name, Job job) {
   shared_->ready.notify_one();
 }
 
+void WorkerPool::replace_lost_worker(const std::shared_ptr<Shared>& shared,
+                                     const platform::SavedSignalMask& mask) noexcept {
+  // The replacement inherits this thread's mask, which the test may have
+  // changed.
+  mask.restore();
+  bool stopping = false;
+  {
+    std::lock_guard lock(shared->mutex);
+    --shared->busy;
+    stopping = shared->stopping;
+  }
+  // A forked copy of the process has no run to serve.
+  if (stopping || platform::in_forked_child()) return;
+  try {
+    // Without a replacement the pool shrinks; the run goes on while a
+    // worker is left.
+    (void)start_worker(shared, "test worker");
+  } catch (...) {
+  }
+}
+
 void WorkerPool::work(const std::shared_ptr<Shared>& shared) {
+  // The mask the worker started with; every test starts with it.
+  const platform::SavedSignalMask mask;
   for (;;) {
     std::string name;
     Job job;
@@ -74,12 +106,27 @@ void WorkerPool::work(const std::shared_ptr<Shared>& shared) {
       ++shared->busy;
     }
     {
+      // Disarmed when the job returns; otherwise the job is ending this
+      // thread, and the pool gets a new worker.
+      struct Replacement {
+        const std::shared_ptr<Shared>& shared;
+        const platform::SavedSignalMask& mask;
+        bool armed = true;
+        ~Replacement() {
+          if (armed) replace_lost_worker(shared, mask);
+        }
+      } replacement{shared, mask};
       const platform::ThreadNameScope scope(name);
       // A test's task catches its body's panics; one escaping it anyway has
       // been reported by the panic hook, and the worker goes on.
       (void)platform::catch_panic([&] { job(); });
       job = nullptr;  // the task's sender and body die while the name holds
+      replacement.armed = false;
     }
+    mask.restore();
+    // A forked copy that got here has left its test: it must not take the
+    // next one.
+    if (platform::in_forked_child()) platform::end_forked_child(true);
     std::lock_guard lock(shared->mutex);
     --shared->busy;
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/platform/signal_mask.hpp"
 #include "harness/platform/thread.hpp"
 
 namespace harness::execution {
@@ -35,6 +36,8 @@ class WorkerPool {
 
   // Queues `job`; the worker that takes it carries `name` while it runs.
   // A job must not panic (it is a test's whole task, which catches panics).
+  // A job that ends its worker's thread (pthread_exit in a test) gets the
+  // worker replaced. After each job the worker's signal mask is put back.
   void submit(std::string name, Job job);
 
  private:
@@ -54,12 +57,15 @@ class WorkerPool {
     std::atomic<std::ptrdiff_t> queued{0};
     std::size_t busy = 0;
     bool stopping = false;
+    // Replacements are added by the worker they replace.
+    std::vector<platform::JoinHandle> workers;
   };
 
+  static support::IoResult<void> start_worker(const std::shared_ptr<Shared>& shared, std::string name);
   static void work(const std::shared_ptr<Shared>& shared);
+  static void replace_lost_worker(const std::shared_ptr<Shared>& shared, const platform::SavedSignalMask& mask) noexcept;
 
   std::shared_ptr<Shared> shared_;
-  std::vector<platform::JoinHandle> workers_;
 };
 
 }  // namespace harness::execution

@@ -3,8 +3,10 @@
 #include "harness/platform/capture.hpp"
 
 #include <atomic>
+#include <new>
 #include <utility>
 
+#include "harness/platform/fork_guard.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/stdio.hpp"
 
@@ -96,6 +98,14 @@ SinkRef set_output_capture(SinkRef sink) {
   return std::exchange(slot->sink, std::move(sink));
 }
 
+void forget_output_capture_after_fork() noexcept {
+  if (slot == nullptr) return;
+  // Left unreleased: the copy must not be the one that destroys a sink
+  // whose lock another thread of the original may have held.
+  new (&slot->sink) SinkRef();
+  slot->pending.clear();
+}
+
 SinkRef current_output_capture() { return slot != nullptr ? slot->sink : nullptr; }
 
 void flush_pending_output() {
@@ -116,6 +126,8 @@ void run_started_thread(const std::function<void()>& prelude, void* context, std
     body();
   });
   if (!panic) return;
+  // A forked copy has no test to report to: the failure is its end.
+  if (in_forked_child()) end_forked_child(true);
   // Without a capture (--no-capture) the test is not known: the hook's
   // report on standard error is all there is.
   const SinkRef sink = current_output_capture();

@@ -58,6 +58,11 @@ SinkRef current_output_capture();
 // feed) into its sink now, e.g. before the process aborts.
 void flush_pending_output();
 
+// For the copy made by fork(), on the forking thread: drops its capture
+// without handing on its unfinished line (both belong to the original's
+// test), so that the copy writes to the real streams.
+void forget_output_capture_after_fork() noexcept;
+
 // Routes the standard streams through the dispatch below, from now on and
 // for every thread. Idempotent and thread-safe, but it swaps the global
 // stream objects: call it before other threads start printing. Threads

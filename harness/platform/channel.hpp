@@ -1,7 +1,8 @@
 // An unbounded multi-producer, single-consumer channel: senders never block,
 // the one receiver waits (after a brief spin) without limit or until a
-// deadline. Sending and
-// receiving take constant (amortised) time.
+// deadline. Sending and receiving take constant time. A send can be
+// prepared ahead (Reservation): it then needs no memory at the moment it
+// is made.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,24 +21,86 @@ namespace harness::platform {
 
 namespace channel_detail {
 
+// One queued value; allocated by the sender, freed by the receiver.
+template <class T>
+struct Node {
+  std::optional<T> value;
+  Node* next = nullptr;
+};
+
 // The queue shared by the senders and the receiver. One mutex guards the
-// queue and `receiver_alive`; one condition variable wakes the receiver.
-// `queued` counts values a spinning receiver may take: a sender adds to it
-// only after unlocking, so the receiver it wakes from spinning finds the
-// mutex free (a contended mutex costs both threads a system call). It may
-// dip below zero while a receiver pops a value whose count is not added yet.
-// `senders` is atomic so that copying a sender never takes the mutex.
+// list (head to tail, oldest first) and `receiver_alive`; one condition
+// variable wakes the receiver. `queued` counts values a spinning receiver
+// may take: a sender adds to it only after unlocking, so the receiver it
+// wakes from spinning finds the mutex free (a contended mutex costs both
+// threads a system call). It may dip below zero while a receiver pops a
+// value whose count is not added yet. `senders` is atomic so that copying
+// a sender never takes the mutex.
 template <class T>
 struct Shared {
   std::mutex mutex;
   std::condition_variable ready;
-  std::deque<T> queue;
+  Node<T>* head = nullptr;
+  Node<T>* tail = nullptr;
   std::atomic<std::ptrdiff_t> queued{0};
   std::atomic<std::size_t> senders{1};
   bool receiver_alive = true;
+
+  Shared() = default;
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+  ~Shared() { free_list(std::exchange(head, nullptr)); }
+
+  bool empty() const { return head == nullptr; }
+
+  // Lock held.
+  void push(std::unique_ptr<Node<T>> node) {
+    Node<T>* raw = node.release();
+    if (tail != nullptr) {
+      tail->next = raw;
+    } else {
+      head = raw;
+    }
+    tail = raw;
+  }
+
+  // Lock held.
+  std::unique_ptr<Node<T>> pop() {
+    std::unique_ptr<Node<T>> node(head);
+    if (head != nullptr) {
+      head = head->next;
+      if (head == nullptr) tail = nullptr;
+    }
+    return node;
+  }
+
+  // Lock held; the list returned is freed by the caller, outside the lock.
+  Node<T>* take_all() {
+    tail = nullptr;
+    return std::exchange(head, nullptr);
+  }
+
+  static void free_list(Node<T>* node) {
+    while (node != nullptr) delete std::exchange(node, node->next);
+  }
 };
 
 }  // namespace channel_detail
+
+template <class T>
+class Sender;
+
+// The memory for one send, taken ahead of it. Move-only; unused, it is
+// simply freed.
+template <class T>
+class Reservation {
+ public:
+  Reservation() : node_(std::make_unique<channel_detail::Node<T>>()) {}
+
+ private:
+  friend class Sender<T>;
+  std::unique_ptr<channel_detail::Node<T>> node_;
+};
 
 enum class RecvStatus { Value, Timeout, Disconnected };
 
@@ -72,14 +134,18 @@ class Sender {
   // or this sender was moved from. Never blocks on the receiver.
   bool send(T value) {
     if (!shared_) return false;
-    {
-      std::lock_guard lock(shared_->mutex);
-      if (!shared_->receiver_alive) return false;
-      shared_->queue.push_back(std::move(value));
-    }
-    shared_->queued.fetch_add(1, std::memory_order_release);
-    shared_->ready.notify_one();
-    return true;
+    auto node = std::make_unique<channel_detail::Node<T>>();
+    node->value.emplace(std::move(value));
+    return send_node(std::move(node));
+  }
+
+  // As send(value), into memory reserved ahead: allocates nothing when
+  // moving T allocates nothing. The reservation is used up either way.
+  bool send(Reservation<T>&& reservation, T value) {
+    auto node = std::move(reservation.node_);
+    if (!shared_ || !node) return false;
+    node->value.emplace(std::move(value));
+    return send_node(std::move(node));
   }
 
  private:
@@ -87,6 +153,17 @@ class Sender {
   friend std::pair<Sender<U>, Receiver<U>> channel();
 
   explicit Sender(std::shared_ptr<channel_detail::Shared<T>> shared) : shared_(std::move(shared)) {}
+
+  bool send_node(std::unique_ptr<channel_detail::Node<T>> node) {
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (!shared_->receiver_alive) return false;
+      shared_->push(std::move(node));
+    }
+    shared_->queued.fetch_add(1, std::memory_order_release);
+    shared_->ready.notify_one();
+    return true;
+  }
 
   void release() noexcept {
     if (!shared_) return;
@@ -124,7 +201,7 @@ class Receiver {
     if (!shared_) return std::nullopt;
     spin_for_value(spin_);
     std::unique_lock lock(shared_->mutex);
-    shared_->ready.wait(lock, [this] { return !shared_->queue.empty() || shared_->senders == 0; });
+    shared_->ready.wait(lock, [this] { return !shared_->empty() || shared_->senders == 0; });
     return pop_locked();
   }
 
@@ -140,7 +217,7 @@ class Receiver {
                                                                 deadline - std::chrono::steady_clock::now()));
     std::unique_lock lock(shared_->mutex);
     const bool woke = shared_->ready.wait_until(
-        lock, deadline, [this] { return !shared_->queue.empty() || shared_->senders == 0; });
+        lock, deadline, [this] { return !shared_->empty() || shared_->senders == 0; });
     if (auto value = pop_locked()) return {RecvStatus::Value, std::move(value)};
     return {woke ? RecvStatus::Disconnected : RecvStatus::Timeout, std::nullopt};
   }
@@ -162,24 +239,24 @@ class Receiver {
   }
 
   std::optional<T> pop_locked() {
-    if (shared_->queue.empty()) return std::nullopt;
-    std::optional<T> value(std::move(shared_->queue.front()));
-    shared_->queue.pop_front();
+    auto node = shared_->pop();
+    if (!node) return std::nullopt;
     shared_->queued.fetch_sub(1, std::memory_order_relaxed);
-    return value;
+    return std::move(node->value);
   }
 
   void release() noexcept {
     if (!shared_) return;
-    std::deque<T> dropped;
+    channel_detail::Node<T>* dropped = nullptr;
     {
       std::lock_guard lock(shared_->mutex);
       shared_->receiver_alive = false;
-      dropped.swap(shared_->queue);
+      dropped = shared_->take_all();
       shared_->queued.store(0, std::memory_order_relaxed);
     }
     // Queued values are destroyed outside the lock: their destructors may
     // send on this or another channel.
+    channel_detail::Shared<T>::free_list(dropped);
     shared_.reset();
   }
 

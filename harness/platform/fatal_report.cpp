@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "harness/platform/fork_guard.hpp"
 #include "harness/platform/stdio.hpp"
 
 namespace harness::platform {
@@ -72,7 +73,8 @@ bool is_crash(int sig) { return sig != SIGTERM && sig != SIGINT; }
 void on_fatal_signal(int sig) {
   // What standard output holds comes first (a bounded wait for its lock).
   stdout_flush_before_end();
-  if (run_active.load() && !abort_expected.load()) {
+  // A forked copy dies as the plain program would, without a report.
+  if (run_active.load() && !abort_expected.load() && !in_forked_child()) {
     say("\nerror: the test run was stopped by signal ");
     say(fatal_signal_name(sig));
     say(" while these tests were running:\n");
@@ -96,7 +98,8 @@ void on_fatal_signal(int sig) {
 }
 
 void on_exit_call() {
-  if (!run_active.load()) return;
+  // In a forked copy exit() is the copy's own business.
+  if (!run_active.load() || in_forked_child()) return;
   stdout_flush_before_end();
   say("\nerror: a test ended the process (exit or quick_exit) while these tests were running:\n");
   say_running_tests();
@@ -207,6 +210,31 @@ void install_fatal_reporting() {
     std::atexit(on_exit_call);
     std::at_quick_exit(on_exit_call);
   });
+}
+
+void install_exit_reporting() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::atexit(on_exit_call);
+    std::at_quick_exit(on_exit_call);
+  });
+}
+
+void restore_fatal_handlers() {
+  if (!run_active.load(std::memory_order_relaxed)) return;
+  // The two that tests replace in practice (crash handlers, abort tests):
+  // each query is a system call after every test.
+  for (const int sig : {SIGSEGV, SIGABRT}) {
+    struct sigaction current {};
+    if (::sigaction(sig, nullptr, &current) != 0) continue;
+    const int relevant = current.sa_flags & (SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
+    if (current.sa_handler == on_fatal_signal && relevant == SA_ONSTACK) continue;
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(sig, &action, nullptr);
+  }
 }
 
 void set_run_active(bool active) { run_active.store(active); }

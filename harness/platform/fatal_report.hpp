@@ -55,6 +55,16 @@ std::size_t for_each_running_test(void (*visit)(std::string_view name, void* con
 // The signal as the messages name it: "SIGSEGV (invalid memory reference)".
 std::string_view fatal_signal_name(int sig);
 
+// Installs, once, only the exit()/quick_exit() part of the above: for a
+// process that runs one test and reports crashes through its end. Calling
+// both is harmless.
+void install_exit_reporting();
+
+// Puts back the handler of SIGSEGV or SIGABRT when a test replaced, reset
+// or ignored it, so that a later crash is still reported. Does nothing
+// while no run is active. One sigaction query per signal.
+void restore_fatal_handlers();
+
 // Called before the harness itself aborts after reporting why: the abort
 // signal then adds nothing.
 void expect_abort();

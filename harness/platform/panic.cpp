@@ -237,7 +237,7 @@ PanicPayload current_exception_payload() {
   return classify_current().payload;
 }
 
-std::optional<PanicPayload> catch_panic(const std::function<void()>& fn) {
+HARNESS_CATCHES_THREAD_END std::optional<PanicPayload> catch_panic(const std::function<void()>& fn) {
   try {
     fn();
     return std::nullopt;

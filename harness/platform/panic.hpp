@@ -82,6 +82,11 @@ bool panic_aborts();
 // text.
 PanicPayload current_exception_payload();
 
+// For a function that catches abi::__forced_unwind (a thread's end by
+// pthread_exit or cancellation): that exception has no object, and the
+// null-reference check of UBSan would stop the unwinding it must let pass.
+#define HARNESS_CATCHES_THREAD_END __attribute__((no_sanitize("null")))
+
 // Calls fn, catching any panic. Returns the payload when fn panicked. For an
 // exception that is not a reported Panic, runs the hook here, so every
 // caught panic is reported exactly once. Thread cancellation is not caught.

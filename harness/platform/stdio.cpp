@@ -6,20 +6,29 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace harness::platform {
 
-std::recursive_mutex& stdout_mutex() {
-  // Leaked on purpose: detached threads may still write during exit.
-  static auto* mutex = new std::recursive_mutex;
-  return *mutex;
+namespace {
+
+// Static storage, never destroyed: detached threads may still write during
+// exit, and a first use while memory has run out (a panic's report) must
+// not need any. `Id` tells objects of one type apart.
+template <class T, int Id = 0>
+T& immortal() {
+  alignas(T) static unsigned char storage[sizeof(T)];
+  static T* object = new (storage) T();
+  return *object;
 }
 
-std::recursive_mutex& stderr_mutex() {
-  static auto* mutex = new std::recursive_mutex;
-  return *mutex;
-}
+}  // namespace
+
+std::recursive_mutex& stdout_mutex() { return immortal<std::recursive_mutex, 1>(); }
+
+std::recursive_mutex& stderr_mutex() { return immortal<std::recursive_mutex, 2>(); }
 
 support::IoResult<void> write_all_fd(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -46,12 +55,9 @@ std::atomic<int> report_fd{STDOUT_FILENO};
 
 std::atomic<bool> line_buffering{true};
 
-// The pending bytes of standard output; guarded by stdout_mutex(). Leaked,
-// like the lock: detached threads may still write during exit.
-std::string& stdout_pending() {
-  static auto* pending = new std::string;
-  return *pending;
-}
+// The pending bytes of standard output; guarded by stdout_mutex(). Never
+// destroyed, like the lock.
+std::string& stdout_pending() { return immortal<std::string>(); }
 
 // Writes `count` pending bytes (all of them on an error). Lock held.
 support::IoResult<void> write_pending(std::size_t count) {
@@ -126,6 +132,16 @@ support::IoResult<void> stderr_write_all(std::string_view bytes) {
   }
   std::lock_guard lock(stderr_mutex());
   return write_all_fd(STDERR_FILENO, bytes);
+}
+
+void reset_standard_streams_after_fork() noexcept {
+  // Each is replaced in place: every user holds the same reference.
+  std::construct_at(&stdout_mutex());
+  std::construct_at(&stderr_mutex());
+  std::construct_at(&stdout_pending());
+  // The copy is no reporter: what it prints goes where a plain program's
+  // would, never into the original's report.
+  report_fd.store(STDOUT_FILENO);
 }
 
 bool stdout_is_terminal() { return ::isatty(report_fd.load()) == 1; }

@@ -44,6 +44,11 @@ void stdout_flush_before_end() noexcept;
 // standard output holds, so the two streams keep their relative order.
 support::IoResult<void> stderr_write_all(std::string_view bytes);
 
+// For the copy made by fork(): new stream locks, and an empty standard
+// output buffer (what it held is the original's to write). The old state is
+// left untouched, as another thread may have been changing it.
+void reset_standard_streams_after_fork() noexcept;
+
 // Whether the harness's standard output is a terminal.
 bool stdout_is_terminal();
 

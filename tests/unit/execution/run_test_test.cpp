@@ -277,7 +277,8 @@ TEST_F(RunTest, AChildThatCannotStartFailsTheTestWithTheReason) {
   EXPECT_NE(completed.stdout.find("NotFound"), std::string::npos) << "the detailed error: " << completed.stdout;
 
   auto [sender, receiver] = platform::channel<model::CompletedTest>();
-  spawn_test_subprocess(2, completed.desc, false, false, sender, std::nullopt, false);
+  CompletionSlot slot(2, completed.desc, sender);
+  spawn_test_subprocess(2, completed.desc, false, false, slot, std::nullopt, false);
   auto direct = receiver.recv_until(std::chrono::steady_clock::now());
   ASSERT_TRUE(direct.has_value());
   EXPECT_EQ(direct.value->id, 2u);

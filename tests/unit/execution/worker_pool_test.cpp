@@ -3,6 +3,8 @@
 #include "harness/execution/worker_pool.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <memory>
@@ -85,6 +87,58 @@ TEST(WorkerPool, AJobThatPanicsLeavesTheWorkerServing) {
     EXPECT_TRUE(done->wait());
   }
   EXPECT_EQ(*ran, 1);
+}
+
+// A job that ends its worker's thread costs the pool nothing: with one
+// worker, each later job still runs, on a new thread, with the mask the
+// workers start with.
+TEST(WorkerPool, AWorkerWhoseJobEndsItsThreadIsReplaced) {
+  auto ran = std::make_shared<std::atomic<int>>(0);
+  auto done = std::make_shared<Gate>();
+  auto blocked_in_last = std::make_shared<std::atomic<bool>>(true);
+  {
+    WorkerPool pool(1);
+    for (int i = 0; i < 3; ++i) {
+      pool.submit("ends its thread", [] {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        ::pthread_exit(nullptr);
+      });
+    }
+    pool.submit("after them", [ran, done, blocked_in_last] {
+      sigset_t mask;
+      ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+      *blocked_in_last = sigismember(&mask, SIGSEGV) == 1;
+      ++*ran;
+      done->open();
+    });
+    ASSERT_TRUE(done->wait(std::chrono::seconds(30)));
+  }
+  EXPECT_EQ(*ran, 1);
+  EXPECT_FALSE(*blocked_in_last);
+}
+
+TEST(WorkerPool, EachJobStartsWithTheWorkersSignalMask) {
+  auto blocked_in_second = std::make_shared<std::atomic<bool>>(true);
+  auto done = std::make_shared<Gate>();
+  {
+    WorkerPool pool(1);
+    pool.submit("blocks", [] {
+      sigset_t segv;
+      sigemptyset(&segv);
+      sigaddset(&segv, SIGSEGV);
+      ::pthread_sigmask(SIG_BLOCK, &segv, nullptr);
+    });
+    pool.submit("looks", [blocked_in_second, done] {
+      sigset_t mask;
+      ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+      *blocked_in_second = sigismember(&mask, SIGSEGV) == 1;
+      done->open();
+    });
+    ASSERT_TRUE(done->wait(std::chrono::seconds(30)));
+  }
+  EXPECT_FALSE(*blocked_in_second);
 }
 
 class ReusedThreads : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,19 @@ TEST(ChannelTest, ClonedSendersKeepTheChannelOpen) {
   EXPECT_EQ(rx.recv(), 9);
   { auto gone = std::move(assigned); }
   EXPECT_EQ(rx.recv(), std::nullopt);
+}
+
+// A send into reserved memory takes its turn with plain sends; one made
+// after the receiver went is refused.
+TEST(ChannelTest, ReservedSendsKeepTheOrderAndFailOnceTheReceiverIsGone) {
+  auto [tx, rx] = channel<std::string>();
+  Reservation<std::string> early;
+  ASSERT_TRUE(tx.send("first"));
+  ASSERT_TRUE(tx.send(std::move(early), "second"));
+  ASSERT_TRUE(tx.send("third"));
+  for (const char* expected : {"first", "second", "third"}) EXPECT_EQ(rx.recv(), expected);
+  { auto gone = std::move(rx); }
+  EXPECT_FALSE(tx.send(Reservation<std::string>(), "nobody"));
 }
 
 }  // namespace
