@@ -272,6 +272,22 @@ TEST(MachineReadableReports, RawWritesToDescriptorOneStayOutOfTheReport) {
       }
     }
   }
+  // Nor does what a test's forked copy writes, the harness's words included.
+  for (const Mode& mode : kModes) {
+    for (const char* format : {"json", "junit"}) {
+      SCOPED_TRACE(std::string(mode.name) + " fork " + format);
+      Invocation hostile{kDir, "fixture_hostile", {"-Zunstable-options", std::string("--format=") + format, "fork::"},
+                         with(mode.env, {"ZIMBEL_BOOTSTRAP=1", "LSAN_OPTIONS=detect_leaks=0"})};
+      hostile.timeout_seconds = 60;
+      const Outcome outcome = e2e::run(hostile);
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      const std::string path = scratch(std::string("fork.") + format);
+      std::ofstream(path, std::ios::binary) << outcome.out;
+      const Outcome checked =
+          e2e::run(Invocation{"/usr/bin", "python3", {E2E_SOURCE_DIR "/tests/e2e/report_check.py", format, path}, {}});
+      EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    }
+  }
   // The pretty format keeps them where the test put them.
   const Outcome pretty = e2e::run(files({"files::raw_stdout"}));
   EXPECT_TRUE(contains(pretty.out, "raw bytes on descriptor 1\n")) << pretty.out;
