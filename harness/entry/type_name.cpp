@@ -47,8 +47,9 @@ std::string const_first(std::string text) {
     if (depth == 0 && (c == '*' || c == '&' || c == '(' || c == '[')) return text;
     if (c == '<' || c == '(') ++depth;
     if (c == '>' || c == ')') --depth;
+    if (depth != 0 || i + 6 > text.size() || text.compare(i, 6, " const") != 0) continue;
     const bool ends_here = i + 6 == text.size() || std::string_view("*& ").find(text[i + 6]) != std::string_view::npos;
-    if (depth == 0 && text.compare(i, 6, " const") == 0 && ends_here) return "const " + text.substr(0, i) + text.substr(i + 6);
+    if (ends_here) return "const " + text.substr(0, i) + text.substr(i + 6);
   }
   return text;
 }
