@@ -12,6 +12,7 @@
 #include "harness/check/matchers.hpp"
 #include "harness/check/printer.hpp"
 #include "harness/check/section.hpp"
+#include "harness/check/skip.hpp"
 #include "harness/entry/assert.hpp"
 #include "harness/entry/outcome.hpp"
 #include "harness/entry/registry.hpp"

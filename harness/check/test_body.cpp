@@ -7,7 +7,9 @@
 
 #include "harness/check/report.hpp"
 #include "harness/check/section_runs.hpp"
+#include "harness/check/skip.hpp"
 #include "harness/check/test_record.hpp"
+#include "harness/platform/test_thread.hpp"
 #include "harness/platform/start_thread.hpp"
 
 namespace harness::check {
@@ -56,6 +58,13 @@ void run_test_body(BodyFn body, const void* context, const platform::PanicLocati
     sections.begin_run();
     try {
       body(context);
+    } catch (const detail::Skipped& skipped) {
+      // A skip ends every section run; failures before it still count.
+      std::vector<std::string> failures = take_failures(record);
+      if (!failures.empty())
+        platform::panic_with(support::PanicPayload::text(detail::failure_message(failures)), where);
+      platform::note_skip(skipped.reason);
+      return;
     } catch (const platform::Panic&) {
       throw;
     } catch (abi::__forced_unwind&) {

@@ -1,6 +1,6 @@
 // The child side of running tests in child processes: a process started with
 // __VREK_TEST_INVOKE runs that one test and reports through its end: exit 50
-// when the test passed, abort when it failed.
+// when the test passed, 51 when it skipped itself, abort when it failed.
 #include <cstdlib>
 #include <mutex>
 
@@ -11,6 +11,7 @@
 #include "harness/platform/capture.hpp"
 #include "harness/platform/env.hpp"
 #include "harness/platform/panic.hpp"
+#include "harness/platform/test_thread.hpp"
 #include "harness/platform/stdio.hpp"
 #include "harness/platform/system.hpp"
 
@@ -59,10 +60,15 @@ const model::TestDescAndFn& find_test(StaticTests tests, std::string_view name) 
   }
   if (fn.is_bench()) fn = std::move(fn).into_bench_as_test();
   execution::RunnableTest runnable(std::move(fn));
+  const platform::CurrentTestScope current(desc.name.as_slice());
   std::optional<support::PanicPayload> failure;
   const auto panic = platform::catch_panic([&] {
     if (auto outcome = runnable.run(); !outcome) failure = support::PanicPayload::text(std::move(outcome).error());
   });
+  if (auto reason = platform::take_skip(); reason && !panic && !failure) {
+    platform::write_stderr(std::string(model::kSkipMarker) + *reason + "\n");
+    platform::exit_process(model::kTestSkippedExitCode);
+  }
   finish_child(desc, panic ? panic : failure);
 }
 

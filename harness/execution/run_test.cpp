@@ -12,6 +12,7 @@
 #include "harness/platform/fatal_report.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/process.hpp"
+#include "harness/platform/test_thread.hpp"
 
 namespace harness::execution {
 
@@ -141,6 +142,7 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
   {
     // Named if the test crashes the process or ends it.
     const platform::RunningTestMark mark(desc.name.as_slice());
+    const platform::CurrentTestScope current(desc.name.as_slice());
     platform::ensure_alt_signal_stack();
     panic = platform::catch_panic([&] {
       if (auto outcome = runnable.run(); !outcome) failure = support::PanicPayload::text(std::move(outcome).error());
@@ -158,6 +160,7 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
     if (!failure && sink->thread_panic) failure = support::PanicPayload::text(std::move(*sink->thread_panic));
   }
   auto result = model::calc_result(desc, failure, time_opts, exec_time);
+  if (auto reason = platform::take_skip(); reason && !failure) result = model::TestResult::skipped(std::move(*reason));
   // After an early stop nobody receives any more; the completion is dropped.
   sender.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(captured)});
 }
@@ -186,10 +189,11 @@ void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocaptur
     return;
   }
   const auto exec_time = elapsed_since(start);
+  auto result = model::get_result_from_exit_code(desc, child->wait_status, time_opts, exec_time);
+  if (result.kind == model::TestResult::Kind::Ignored) result.message = model::take_skip_reason(child->err);
   std::string output = std::move(child->out);
   formatters::write_stderr_delimiter(output, desc.name);
   output += child->err;
-  auto result = model::get_result_from_exit_code(desc, child->wait_status, time_opts, exec_time);
   sender.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(output)});
 }
 
