@@ -80,11 +80,32 @@ const Scenario kScenarios[] = {
     {"lifecycle_skip_terse", with(kSerial, {"--format=terse", "skip::"}), {}, 101, "lifecycle_skip_terse_child"},
     {"lifecycle_skip_json", with(kJson, {"skip::"}), {}, 101, "lifecycle_skip_json_child"},
     {"lifecycle_skip_junit", with(kJunit, {"skip::"}), {}, 101, "lifecycle_skip_junit_child"},
+    // Every round reports in full; the flake fails the second of three.
+    {"lifecycle_repeat", with(kSerial, {"repeat::"}), {"HARNESS_REPEAT=3"}, 101, ""},
+    {"lifecycle_repeat_until_fail", with(kSerial, {"repeat::"}), {"HARNESS_REPEAT=until-fail:5"}, 101, ""},
+    {"lifecycle_repeat_steady", with(kSerial, {"repeat::steady"}), {"HARNESS_REPEAT=2"}, 0,
+     "lifecycle_repeat_steady"},
+    // Each round shuffles with the next seed, which its first line prints.
+    {"lifecycle_repeat_shuffled", with(kSerial, {"-Zunstable-options", "--shuffle-seed=7", "repeat::steady", "repeat::third", "skip::passes"}),
+     {"HARNESS_REPEAT=3"}, 0, ""},
 };
 
 std::string scenario_name(const testing::TestParamInfo<Scenario>& info) { return info.param.golden; }
 
 INSTANTIATE_TEST_SUITE_P(Lifecycle, Approved, testing::ValuesIn(kScenarios), scenario_name);
+
+TEST(Repeat, AMalformedCountStopsTheRunWithAMessage) {
+  for (const char* value : {"0", "x", "-2", "3 ", "until-fail:", "until-fail:0", "until-fail", "2:until-fail"}) {
+    SCOPED_TRACE(value);
+    const Outcome outcome = e2e::run(lifecycle({"repeat::steady"}, {std::string("HARNESS_REPEAT=") + value}));
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_NE(outcome.err.find(std::string("HARNESS_REPEAT is `") + value +
+                               "`, should be a positive number of rounds, or `until-fail:` and one."),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+}
 
 // CTest's verdict on the discovered tests of fixture_vanish that skip
 // (tests/e2e/CMakeLists.txt), one per format: skipped, not passed.
