@@ -9,6 +9,7 @@
 #include "harness/check/approx.hpp"
 #include "harness/check/checks.hpp"
 #include "harness/check/context.hpp"
+#include "harness/check/death.hpp"
 #include "harness/check/matchers.hpp"
 #include "harness/check/printer.hpp"
 #include "harness/check/section.hpp"

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "harness/check/death_child.hpp"
 #include "harness/check/report.hpp"
 #include "harness/check/section_runs.hpp"
 #include "harness/check/skip.hpp"
@@ -54,6 +55,9 @@ void run_test_body(BodyFn body, const void* context, const platform::PanicLocati
   detail::SectionRuns sections;
   const RecordScope record_scope(record);
   const detail::SectionScope section_scope(sections);
+  // Death checks are numbered through all of the test's section runs, the
+  // same in the test and in the child that runs it again.
+  reset_death_checks();
   do {
     sections.begin_run();
     try {

@@ -8,6 +8,7 @@
 #include "harness/console/list_console.hpp"
 #include "harness/console/run_console.hpp"
 #include "harness/entry/ci_markers.hpp"
+#include "harness/entry/death_child.hpp"
 #include "harness/entry/rounds.hpp"
 #include "harness/execution/run_test.hpp"
 #include "harness/platform/capture.hpp"
@@ -78,6 +79,7 @@ std::vector<model::TestDescAndFn> owned_tests(StaticTests tests) {
 namespace {
 
 void prepare_process(const std::vector<std::string>& args) {
+  refuse_death_child();
   platform::secure_standard_io();
   platform::ignore_broken_pipe_signal();
   platform::install_terminate_handler();

@@ -88,6 +88,9 @@ const Scenario kScenarios[] = {
     // Each round shuffles with the next seed, which its first line prints.
     {"lifecycle_repeat_shuffled", with(kSerial, {"-Zunstable-options", "--shuffle-seed=7", "repeat::steady", "repeat::third", "skip::passes"}),
      {"HARNESS_REPEAT=3"}, 0, ""},
+    // Death and exit checks that pass and fail, each failure saying how the
+    // child ended and what it wrote on standard error.
+    {"lifecycle_death", with(kSerial, {"death::"}), {}, 101, "lifecycle_death_child"},
 };
 
 std::string scenario_name(const testing::TestParamInfo<Scenario>& info) { return info.param.golden; }
@@ -104,6 +107,20 @@ TEST(Repeat, AMalformedCountStopsTheRunWithAMessage) {
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(outcome.out, "");
+  }
+}
+
+// Death checks from many worker threads at once, in every mode: each
+// child stops at its own test's check.
+TEST(Death, ChecksRunConcurrentlyOnWorkerThreads) {
+  for (const auto& env : std::vector<std::vector<std::string>>{
+           {}, {"HARNESS_REUSE_THREADS=1"}, {"FIXTURE_CHILD=1"}, {"FIXTURE_CHILD=1", "HARNESS_REUSE_THREADS=1"}}) {
+    SCOPED_TRACE(env.empty() ? "thread per test" : env.back());
+    const Outcome outcome = e2e::run(lifecycle({"--test-threads=4", "death::"}, env));
+    ASSERT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_NE(outcome.out.find("test result: FAILED. 4 passed; 7 failed; 0 ignored"), std::string::npos)
+        << outcome.out;
   }
 }
 
