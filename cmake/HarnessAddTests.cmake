@@ -82,12 +82,17 @@ string(APPEND quoted_args " --exact --")
 # reports failure. CTest adds up PASS_REGULAR_EXPRESSION settings instead of
 # replacing them, so a caller's own pattern (even an empty one) takes the
 # place of this one only when this one is left out.
+# A test that skips itself at run time (HARNESS_SKIP) is reported as the
+# run's one ignored test with nothing failed; CTest counts it as skipped,
+# which it decides before the pass and fail patterns. The counts are matched
+# with `.` for the `;` that would split the pattern list.
 # A test renamed since the listing selects nothing: HARNESS_NO_TESTS=error
 # makes that run fail, and its message fails the test whatever the summary
 # said before it.
 set(guard TRUE)
 set(fail_guard TRUE)
 set(environment_guard TRUE)
+set(skip_guard TRUE)
 set(index 0)
 list(LENGTH HARNESS_PROPERTIES count)
 while(index LESS count)
@@ -98,6 +103,8 @@ while(index LESS count)
     set(fail_guard FALSE)
   elseif(property STREQUAL "ENVIRONMENT_MODIFICATION")
     set(environment_guard FALSE)
+  elseif(property STREQUAL "SKIP_REGULAR_EXPRESSION")
+    set(skip_guard FALSE)
   endif()
   math(EXPR index "${index} + 2")
 endwhile()
@@ -109,6 +116,10 @@ endif()
 if(fail_guard)
   _harness_bracket(quoted_guard [[\(HARNESS_NO_TESTS=error\)]])
   string(APPEND quoted_properties " FAIL_REGULAR_EXPRESSION ${quoted_guard}")
+endif()
+if(skip_guard)
+  _harness_bracket(quoted_guard [[test result: ok\. 0 passed. 0 failed. 1 ignored;"type": "suite", "event": "ok", "passed": 0, "failed": 0, "ignored": 1,;<testsuite [^>]*failures="0" tests="1" skipped="1"]])
+  string(APPEND quoted_properties " SKIP_REGULAR_EXPRESSION ${quoted_guard}")
 endif()
 if(environment_guard)
   string(APPEND quoted_properties " ENVIRONMENT_MODIFICATION [[HARNESS_NO_TESTS=set:error]]")

@@ -11,6 +11,7 @@
 
 #include "harness/check/printer.hpp"
 #include "harness/check/section.hpp"
+#include "harness/check/skip.hpp"
 #include "harness/check/test_record.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/start_thread.hpp"
@@ -87,6 +88,8 @@ void report(Severity severity, const Site& site, std::string detail, std::string
                   severity);
 }
 
+void skip_now(support::SourcePlace where, std::string_view reason) { throw Skipped{std::string(reason), where}; }
+
 void fail_now(support::SourcePlace where, std::string_view message) {
   panic_with_failures(entry_for(where, message.empty() ? "failed" : message, {}, {}), where);
 }
@@ -102,6 +105,8 @@ HARNESS_CATCHES_THREAD_END Caught caught_exception() {
   try {
     throw;
   } catch (const platform::Panic&) {
+    throw;
+  } catch (const Skipped&) {
     throw;
   } catch (abi::__forced_unwind&) {
     throw;

@@ -5,10 +5,13 @@
 
 #include <utility>
 
+#include "harness/check/death_child.hpp"
 #include "harness/check/report.hpp"
 #include "harness/check/section_runs.hpp"
+#include "harness/check/skip.hpp"
 #include "harness/check/test_record.hpp"
 #include "harness/platform/fork_guard.hpp"
+#include "harness/platform/test_thread.hpp"
 #include "harness/platform/start_thread.hpp"
 
 namespace harness::check {
@@ -54,10 +57,20 @@ HARNESS_CATCHES_THREAD_END void run_test_body(BodyFn body, const void* context,
   detail::SectionRuns sections;
   const RecordScope record_scope(record);
   const detail::SectionScope section_scope(sections);
+  // Death checks are numbered through all of the test's section runs, the
+  // same in the test and in the child that runs it again.
+  reset_death_checks();
   do {
     sections.begin_run();
     try {
       body(context);
+    } catch (const detail::Skipped& skipped) {
+      // A skip ends every section run; failures before it still count.
+      std::vector<std::string> failures = take_failures(record);
+      if (!failures.empty())
+        platform::panic_with(support::PanicPayload::text(detail::failure_message(failures)), where);
+      platform::note_skip(skipped.reason);
+      return;
     } catch (const platform::Panic&) {
       throw;
     } catch (abi::__forced_unwind&) {

@@ -45,6 +45,25 @@ bool read_no_tests() {
   platform::panic("HARNESS_NO_TESTS is `" + *value + "`, should be `error` or `ok`.");
 }
 
+// An extension: the selected tests run again and again, to catch a test
+// that fails only sometimes.
+void read_repeat(CiOptions& ci) {
+  const auto value = platform::env_var("HARNESS_REPEAT");
+  if (!value || value->empty()) return;
+  constexpr std::string_view until_fail = "until-fail:";
+  std::string_view count = *value;
+  if (count.starts_with(until_fail)) {
+    count.remove_prefix(until_fail.size());
+    ci.repeat_until_fail = true;
+  }
+  const auto rounds = support::parse_nonzero_u64(count);
+  if (!rounds) {
+    platform::panic("HARNESS_REPEAT is `" + *value +
+                    "`, should be a positive number of rounds, or `until-fail:` and one.");
+  }
+  ci.repeat_rounds = *rounds;
+}
+
 }  // namespace
 
 CiOptions read_ci_env() {
@@ -54,6 +73,7 @@ CiOptions read_ci_env() {
   ci.xml_output_file = path_var("XML_OUTPUT_FILE");
   ci.premature_exit_file = path_var("TEST_PREMATURE_EXIT_FILE");
   ci.no_tests_is_error = read_no_tests();
+  read_repeat(ci);
   return ci;
 }
 

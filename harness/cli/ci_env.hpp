@@ -12,7 +12,8 @@ namespace harness::cli {
 // integer and TEST_SHARD_INDEX an integer below it; anything else stops the
 // program with a message (status 101), like other malformed variables.
 // HARNESS_NO_TESTS (an extension) is `error` or `ok` (the default, also
-// when unset or empty).
+// when unset or empty); HARNESS_REPEAT (an extension) is a positive round
+// count N or `until-fail:N` (unset or empty: one round).
 CiOptions read_ci_env();
 
 }  // namespace harness::cli

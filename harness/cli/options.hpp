@@ -55,6 +55,8 @@ struct CiOptions {
   std::optional<std::string> xml_output_file;       // XML_OUTPUT_FILE: an extra JUnit report
   std::optional<std::string> premature_exit_file;   // TEST_PREMATURE_EXIT_FILE
   bool no_tests_is_error = false;                   // HARNESS_NO_TESTS=error
+  std::uint64_t repeat_rounds = 1;                  // HARNESS_REPEAT=N or until-fail:N
+  bool repeat_until_fail = false;                   // HARNESS_REPEAT=until-fail:N
 
   bool operator==(const CiOptions&) const = default;
 };

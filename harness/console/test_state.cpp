@@ -25,7 +25,8 @@ std::string result_text(const model::TestDesc& desc, const model::TestResult& re
     case Kind::Failed: return "failed";
     case Kind::FailedWithMessage: return "failed: " + result.message;
     case Kind::Ignored:
-      return desc.ignore_message ? "ignored: " + std::string(*desc.ignore_message) : std::string("ignored");
+      if (const auto reason = model::ignore_reason(desc, result)) return "ignored: " + std::string(*reason);
+      return "ignored";
     case Kind::Bench: return bench::fmt_bench_samples(result.samples.ns_iter_summ, result.samples.mb_s);
     case Kind::TimedFailed: return "failed (time limit exceeded)";
   }

@@ -1,6 +1,6 @@
 // The child side of running tests in child processes: a process started with
 // __VREK_TEST_INVOKE runs that one test and reports through its end: exit 50
-// when the test passed, abort when it failed.
+// when the test passed, 51 when it skipped itself, abort when it failed.
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "harness/platform/fatal_report.hpp"
 #include "harness/platform/fork_guard.hpp"
 #include "harness/platform/panic.hpp"
+#include "harness/platform/test_thread.hpp"
 #include "harness/platform/stdio.hpp"
 #include "harness/platform/system.hpp"
 
@@ -72,6 +73,7 @@ const model::TestDescAndFn& find_test(StaticTests tests, std::string_view name) 
   }
   if (fn.is_bench()) fn = std::move(fn).into_bench_as_test();
   execution::RunnableTest runnable(std::move(fn));
+  const platform::CurrentTestScope current(desc.name.as_slice());
   std::optional<support::PanicPayload> failure;
   std::optional<support::PanicPayload> panic;
   try {
@@ -83,6 +85,10 @@ const model::TestDescAndFn& find_test(StaticTests tests, std::string_view name) 
     // The process ends here, so the unwinding need not finish.
     platform::write_stderr("the test's thread ended without a result\n");
     platform::abort_process();
+  }
+  if (auto reason = platform::take_skip(); reason && !panic && !failure) {
+    platform::write_stderr(std::string(model::kSkipMarker) + *reason + "\n");
+    platform::exit_process(model::kTestSkippedExitCode);
   }
   finish_child(desc, panic ? panic : failure);
 }

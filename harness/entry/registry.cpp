@@ -9,6 +9,7 @@
 
 #include "harness/bench/bencher.hpp"
 #include "harness/check/test_body.hpp"
+#include "harness/entry/death_child.hpp"
 #include "harness/entry/registered.hpp"
 #include "harness/entry/test_main.hpp"
 #include "harness/platform/capture.hpp"
@@ -205,6 +206,7 @@ std::vector<model::TestDescAndFn> take_registered_tests() {
 }
 
 int main_registered(int argc, char** argv) {
+  run_death_child_if_asked(registered_tests());
   auto tests = take_registered_tests();
   refuse_duplicates(std::span<const model::TestDescAndFn>(tests));
   test_main_static_owned(argc, argv, std::move(tests));
@@ -213,6 +215,7 @@ int main_registered(int argc, char** argv) {
 
 int main_registered_abort(int argc, char** argv) {
   const auto tests = registered_tests();
+  run_death_child_if_asked(tests);
   refuse_duplicates(tests);
   test_main_static_abort(argc, argv, tests);
   return 0;

@@ -8,6 +8,8 @@
 #include "harness/console/list_console.hpp"
 #include "harness/console/run_console.hpp"
 #include "harness/entry/ci_markers.hpp"
+#include "harness/entry/death_child.hpp"
+#include "harness/entry/rounds.hpp"
 #include "harness/execution/run_test.hpp"
 #include "harness/platform/capture.hpp"
 #include "harness/platform/fatal_report.hpp"
@@ -78,6 +80,7 @@ std::vector<model::TestDescAndFn> owned_tests(StaticTests tests) {
 namespace {
 
 void prepare_process(const std::vector<std::string>& args) {
+  refuse_death_child();
   platform::secure_standard_io();
   platform::ignore_broken_pipe_signal();
   platform::install_terminate_handler();
@@ -150,7 +153,7 @@ void test_main_with_exit_callback(const std::vector<std::string>& args, std::vec
   // test writes to descriptor 1; a report in a file needs no such care.
   const bool divert = machine_readable && platform::divert_raw_stdout_to_stderr();
   platform::set_run_active(true);
-  auto verdict = console::run_tests_console(opts, std::move(tests));
+  auto verdict = run_rounds(opts, std::move(tests));
   platform::set_run_active(false);
   if (divert) platform::restore_raw_stdout();
   platform::set_uncaptured_stdout_to_stderr(false);

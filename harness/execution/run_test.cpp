@@ -15,6 +15,7 @@
 #include "harness/platform/panic.hpp"
 #include "harness/platform/process.hpp"
 #include "harness/platform/signal_mask.hpp"
+#include "harness/platform/test_thread.hpp"
 
 namespace harness::execution {
 
@@ -201,6 +202,7 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
   {
     // Named if the test crashes the process or ends it.
     const platform::RunningTestMark mark(desc.name.as_slice());
+    const platform::CurrentTestScope current(desc.name.as_slice());
     platform::ensure_alt_signal_stack();
     panic = platform::catch_panic([&] {
       if (auto outcome = runnable.run(); !outcome) failure = support::PanicPayload::text(std::move(outcome).error());
@@ -214,6 +216,7 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
   std::string captured = capture.close(thread_panic);
   if (!failure && thread_panic) failure = support::PanicPayload::text(std::move(*thread_panic));
   auto result = model::calc_result(desc, failure, time_opts, exec_time);
+  if (auto reason = platform::take_skip(); reason && !failure) result = model::TestResult::skipped(std::move(*reason));
   slot.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(captured)});
   // A test that took the fatal signals' handlers away gets them back here,
   // while the run loop reports its result. One test at a time, the next
@@ -245,10 +248,11 @@ void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocaptur
     return;
   }
   const auto exec_time = elapsed_since(start);
+  auto result = model::get_result_from_exit_code(desc, child->wait_status, time_opts, exec_time);
+  if (result.kind == model::TestResult::Kind::Ignored) result.message = model::take_skip_reason(child->err);
   std::string output = std::move(child->out);
   formatters::write_stderr_delimiter(output, desc.name);
   output += child->err;
-  auto result = model::get_result_from_exit_code(desc, child->wait_status, time_opts, exec_time);
   slot.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(output)});
 }
 

@@ -96,9 +96,11 @@ IoResult<void> JsonFormatter::write_result(const model::TestDesc& desc, const mo
     case Kind::Failed: return write_event("test", name, "failed", exec_time, output, std::nullopt);
     case Kind::FailedWithMessage:
       return write_event("test", name, "failed", exec_time, output, message_member(result.message));
-    case Kind::Ignored:
-      if (!desc.ignore_message) return write_event("test", name, "ignored", exec_time, output, std::nullopt);
-      return write_event("test", name, "ignored", exec_time, output, message_member(*desc.ignore_message));
+    case Kind::Ignored: {
+      const auto reason = model::ignore_reason(desc, result);
+      if (!reason) return write_event("test", name, "ignored", exec_time, output, std::nullopt);
+      return write_event("test", name, "ignored", exec_time, output, message_member(*reason));
+    }
     case Kind::TimedFailed:
       return write_event("test", name, "failed", exec_time, output, "\"reason\": \"time limit exceeded\"");
     case Kind::Bench: {

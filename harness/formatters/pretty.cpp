@@ -61,7 +61,7 @@ IoResult<void> PrettyFormatter::write_result(const model::TestDesc& desc, const 
     case Kind::FailedWithMessage: HARNESS_TRY(writer_.write_pretty("FAILED", term::RED)); break;
     case Kind::Ignored: {
       std::string word = "ignored";
-      if (desc.ignore_message) word += ", " + std::string(*desc.ignore_message);
+      if (const auto reason = model::ignore_reason(desc, result)) word += ", " + std::string(*reason);
       HARNESS_TRY(writer_.write_pretty(word, term::YELLOW));
       break;
     }

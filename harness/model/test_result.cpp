@@ -55,11 +55,21 @@ TestResult calc_result(const TestDesc& desc, const std::optional<support::PanicP
   return ok_unless_timed_out(desc, time_opts, exec_time);
 }
 
+std::string take_skip_reason(std::string& err) {
+  const std::size_t at = err.rfind(kSkipMarker);
+  if (at == std::string::npos) return {};
+  std::string reason = err.substr(at + kSkipMarker.size());
+  if (!reason.empty() && reason.back() == '\n') reason.pop_back();
+  err.erase(at);
+  return reason;
+}
+
 TestResult get_result_from_exit_code(const TestDesc& desc, int wait_status,
                                      const std::optional<TestTimeOptions>& time_opts,
                                      const std::optional<TestExecTime>& exec_time) {
   if (WIFEXITED(wait_status)) {
     const int code = WEXITSTATUS(wait_status);
+    if (code == kTestSkippedExitCode) return TestResult::ignored();
     if (code != kTestResultExitCode)
       return TestResult::failed_with_message("got unexpected return code " + std::to_string(code));
     return ok_unless_timed_out(desc, time_opts, exec_time);

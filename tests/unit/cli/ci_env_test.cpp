@@ -12,7 +12,7 @@ namespace {
 using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 constexpr const char* kVariables[] = {"TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE",
-                                      "XML_OUTPUT_FILE", "TEST_PREMATURE_EXIT_FILE"};
+                                      "XML_OUTPUT_FILE", "TEST_PREMATURE_EXIT_FILE", "HARNESS_REPEAT"};
 
 void clean(testing::EnvGuard& env) {
   for (const char* name : kVariables) env.set(name, std::nullopt);
@@ -63,6 +63,33 @@ TEST(ReadCiEnv, MalformedShardsPanicWithTheValueQuoted) {
     clean(env);
     for (const auto& [name, value] : c.env) env.set(name, value);
     EXPECT_EQ(testing::panic_message([] { (void)read_ci_env(); }), c.message);
+  }
+}
+
+TEST(ReadCiEnv, RepeatTakesACountOrUntilFailAndACount) {
+  struct Case {
+    const char* value;
+    std::uint64_t rounds;
+    bool until_fail;
+  };
+  const Case cases[] = {{"", 1, false}, {"1", 1, false}, {"7", 7, false}, {"until-fail:1", 1, true},
+                        {"until-fail:250", 250, true}};
+  for (const Case& c : cases) {
+    testing::EnvGuard env;
+    clean(env);
+    env.set("HARNESS_REPEAT", c.value);
+    const CiOptions ci = read_ci_env();
+    EXPECT_EQ(ci.repeat_rounds, c.rounds) << c.value;
+    EXPECT_EQ(ci.repeat_until_fail, c.until_fail) << c.value;
+  }
+  for (const char* value : {"0", "x", "-1", " 3", "until-fail:", "until-fail:0", "until-fail", "until-fail:x",
+                            "3:until-fail", "until_fail:3"}) {
+    testing::EnvGuard env;
+    clean(env);
+    env.set("HARNESS_REPEAT", value);
+    EXPECT_EQ(testing::panic_message([] { (void)read_ci_env(); }),
+              std::string("HARNESS_REPEAT is `") + value +
+                  "`, should be a positive number of rounds, or `until-fail:` and one.");
   }
 }
 

@@ -162,6 +162,7 @@ TEST(GetResultFromExitCode, ReadsTheChildProtocol) {
   };
   const Case cases[] = {
       {"exit 50 passes", W_EXITCODE(50, 0), TestResult::ok()},
+      {"exit 51 is a skip, its reason read elsewhere", W_EXITCODE(51, 0), TestResult::ignored()},
       {"exit 0", W_EXITCODE(0, 0), TestResult::failed_with_message("got unexpected return code 0")},
       {"exit 101", W_EXITCODE(101, 0), TestResult::failed_with_message("got unexpected return code 101")},
       {"exit 3", W_EXITCODE(3, 0), TestResult::failed_with_message("got unexpected return code 3")},
@@ -196,6 +197,45 @@ TEST(GetResultFromExitCode, StoppedChildStillFails) {
   // give a failing result rather than a pass.
   const TestResult result = get_result_from_exit_code(unit_desc(), W_STOPCODE(SIGSTOP), std::nullopt, std::nullopt);
   EXPECT_TRUE(result.is_failure());
+}
+
+}  // namespace
+}  // namespace harness::model
+
+namespace harness::model {
+namespace {
+
+// The skipping child writes its reason last; what the test wrote before
+// stays, and text that only looks like a reason is not taken.
+TEST(TakeSkipReason, TakesTheReasonOffTheEndOfTheOutput) {
+  struct Case {
+    std::string err;
+    std::string reason;
+    std::string rest;
+  };
+  const std::string marker(kSkipMarker);
+  const Case cases[] = {
+      {marker + "no network\n", "no network", ""},
+      {"a line\n" + marker + "no network\n", "no network", "a line\n"},
+      {marker + "two\nlines\n", "two\nlines", ""},
+      {marker + "\n", "", ""},
+      {"test skipped: nothing\n", "", "test skipped: nothing\n"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string err = c.err;
+    EXPECT_EQ(take_skip_reason(err), c.reason) << c.err;
+    EXPECT_EQ(err, c.rest) << c.err;
+  }
+}
+
+TEST(IgnoreReason, ASkipsReasonComesBeforeTheAttribute) {
+  TestDesc desc;
+  EXPECT_EQ(ignore_reason(desc, TestResult::ignored()), std::nullopt);
+  EXPECT_EQ(ignore_reason(desc, TestResult::skipped("at run time")), "at run time");
+  desc.ignore_message = "attribute";
+  EXPECT_EQ(ignore_reason(desc, TestResult::ignored()), "attribute");
+  EXPECT_EQ(ignore_reason(desc, TestResult::skipped("at run time")), "at run time");
 }
 
 }  // namespace
