@@ -6,8 +6,6 @@
 #include <string>
 
 #include "harness/formatters/output_formatter.hpp"
-#include "harness/formatters/output_location.hpp"
-#include "harness/platform/file.hpp"
 
 namespace harness::formatters {
 

@@ -53,10 +53,12 @@ IoResult<File> File::open_output(const std::string& path) {
   // instead of waiting for one forever.
   auto fd = open_path(path, O_WRONLY | O_CREAT | O_NONBLOCK);
   if (!fd) {
-    if (fd.error().code == ENXIO && path_kind(path) == PathKind::Fifo)
+    // ENXIO: a FIFO without a reader, or a socket.
+    const PathKind kind = fd.error().code == ENXIO ? path_kind(path) : PathKind::Missing;
+    if (kind == PathKind::Fifo)
       return support::io_fail(support::IoError::custom(support::IoErrorKind::WouldBlock,
                                                        "it is a FIFO that no process reads"));
-    if (fd.error().code == ENXIO && path_kind(path) == PathKind::Socket) return support::io_fail(not_writable(PathKind::Socket));
+    if (kind == PathKind::Socket) return support::io_fail(not_writable(kind));
     return std::unexpected(std::move(fd).error());
   }
   File file(*fd);
