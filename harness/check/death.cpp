@@ -68,9 +68,14 @@ std::optional<ChildEnd> run_death_child(Severity severity, const Site& site, std
   }
   const platform::EnvList env{{kDeathTestVariable, std::string(*name)},
                               {kDeathCheckVariable, std::to_string(ordinal)}};
-  auto child = platform::run_child(platform::self_executable(), env, true);
+  // A statement that hangs is stopped when its test runs out of time.
+  auto child = platform::run_child(platform::self_executable(), env, true, platform::current_test_deadline());
   if (!child) {
     report(severity, site, "could not start the child process: " + child.error().display());
+    return std::nullopt;
+  }
+  if (child->timed_out) {
+    report(severity, site, "the child was stopped: the test ran out of time");
     return std::nullopt;
   }
   ChildEnd end{child->wait_status, std::move(child->err), {}};

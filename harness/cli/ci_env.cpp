@@ -64,6 +64,18 @@ void read_repeat(CiOptions& ci) {
   ci.repeat_rounds = *rounds;
 }
 
+// An extension: the time limit of tests that set none themselves.
+std::uint64_t read_default_timeout() {
+  const auto value = platform::env_var("HARNESS_TEST_TIMEOUT_MS");
+  if (!value || value->empty()) return 0;
+  const auto limit = support::parse_u64(*value);
+  if (!limit) {
+    platform::panic("HARNESS_TEST_TIMEOUT_MS is `" + *value +
+                    "`, should be a number of milliseconds (0 for no limit).");
+  }
+  return *limit;
+}
+
 }  // namespace
 
 CiOptions read_ci_env() {
@@ -74,6 +86,7 @@ CiOptions read_ci_env() {
   ci.premature_exit_file = path_var("TEST_PREMATURE_EXIT_FILE");
   ci.no_tests_is_error = read_no_tests();
   read_repeat(ci);
+  ci.default_timeout_ms = read_default_timeout();
   return ci;
 }
 

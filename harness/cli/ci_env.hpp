@@ -13,7 +13,9 @@ namespace harness::cli {
 // program with a message (status 101), like other malformed variables.
 // HARNESS_NO_TESTS (an extension) is `error` or `ok` (the default, also
 // when unset or empty); HARNESS_REPEAT (an extension) is a positive round
-// count N or `until-fail:N` (unset or empty: one round).
+// count N or `until-fail:N` (unset or empty: one round);
+// HARNESS_TEST_TIMEOUT_MS (an extension) is a number of milliseconds (unset,
+// empty or 0: no limit).
 CiOptions read_ci_env();
 
 }  // namespace harness::cli

@@ -57,6 +57,7 @@ struct CiOptions {
   bool no_tests_is_error = false;                   // HARNESS_NO_TESTS=error
   std::uint64_t repeat_rounds = 1;                  // HARNESS_REPEAT=N or until-fail:N
   bool repeat_until_fail = false;                   // HARNESS_REPEAT=until-fail:N
+  std::uint64_t default_timeout_ms = 0;             // HARNESS_TEST_TIMEOUT_MS; 0: no limit
 
   bool operator==(const CiOptions&) const = default;
 };

@@ -119,6 +119,7 @@ Registration::Registration(std::string_view name, TestAttrs attrs, model::TestFn
   desc.compile_fail = attrs.compile_fail;
   desc.no_run = attrs.no_run;
   desc.test_type = attrs.kind;
+  desc.timeout_ms = attrs.timeout_ms;
   registry().push_back(model::TestDescAndFn{std::move(desc), std::move(fn)});
 }
 
@@ -136,13 +137,15 @@ detail::Registrar::Registrar(std::string_view name, const TestAttrs& attrs, Benc
   Registration(name, attrs, model::TestFn::static_bench({&run_bench, wrap(body, nullptr, where)}), where);
 }
 
-void detail::register_case(std::string name, CaseBody body, const void* context, support::SourcePlace where) {
-  Registration(keep(std::move(name)), {}, model::TestFn::static_test({&run_with_context, wrap(body, context, where)}),
-               where);
+void detail::register_case(std::string name, CaseBody body, const void* context, support::SourcePlace where,
+                           const TestAttrs& attrs) {
+  Registration(keep(std::move(name)), attrs,
+               model::TestFn::static_test({&run_with_context, wrap(body, context, where)}), where);
 }
 
-void detail::register_case(std::string name, TestBody body, support::SourcePlace where) {
-  Registration(keep(std::move(name)), {}, model::TestFn::static_test({&run_plain, wrap(body, nullptr, where)}), where);
+void detail::register_case(std::string name, TestBody body, support::SourcePlace where, const TestAttrs& attrs) {
+  Registration(keep(std::move(name)), attrs, model::TestFn::static_test({&run_plain, wrap(body, nullptr, where)}),
+               where);
 }
 
 namespace {

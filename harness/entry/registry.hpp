@@ -30,6 +30,9 @@ struct TestAttrs {
   model::TestKind kind = model::TestKind::Unit;
   bool compile_fail = false;
   bool no_run = false;
+  // Fails the test when it runs longer than this (0: the run's default,
+  // HARNESS_TEST_TIMEOUT_MS).
+  std::uint64_t timeout_ms = 0;
 };
 
 // Runs the registered tests (the usual main of a test executable).
@@ -60,8 +63,9 @@ class Registrar {
 
 // A generated case (a table row, a type): its name is copied; body(context)
 // runs it, with context living as long as the program.
-void register_case(std::string name, CaseBody body, const void* context, support::SourcePlace where);
-void register_case(std::string name, TestBody body, support::SourcePlace where);
+void register_case(std::string name, CaseBody body, const void* context, support::SourcePlace where,
+                   const TestAttrs& attrs = {});
+void register_case(std::string name, TestBody body, support::SourcePlace where, const TestAttrs& attrs = {});
 
 // The name of the type a TypeTag<T> carries, as typed test names show it:
 // as source would spell it (std::set<int>, const int).
@@ -95,22 +99,23 @@ void run_row(const void* context) {
 }
 
 // Registers `name::<case>` for every row of a table that lives as long as
-// the program.
+// the program, each with the same attributes.
 struct CasesRegistrar {
   template <class Table>
-  CasesRegistrar(std::string_view name, const Table& table, CaseBody body,
+  CasesRegistrar(std::string_view name, const Table& table, CaseBody body, const TestAttrs& attrs = {},
                  support::SourcePlace where = support::SourcePlace::current()) {
-    for (const auto& row : table) register_case(case_name(name, row), body, &row, where);
+    for (const auto& row : table) register_case(case_name(name, row), body, &row, where, attrs);
   }
 };
 
-// Registers `name<type>` for every type.
+// Registers `name<type>` for every type, each with the same attributes.
 template <class... Types>
 struct TypesRegistrar {
   template <class Maker>
-  TypesRegistrar(std::string_view name, Maker make, support::SourcePlace where = support::SourcePlace::current()) {
+  TypesRegistrar(std::string_view name, Maker make, const TestAttrs& attrs = {},
+                 support::SourcePlace where = support::SourcePlace::current()) {
     (register_case(std::string(name) + "<" + type_name(typeid(TypeTag<Types>)) + ">", make.template operator()<Types>(),
-                   where),
+                   where, attrs),
      ...);
   }
 };
@@ -166,14 +171,16 @@ struct TypesRegistrar {
 // Defines one test per row of TABLE (an array or container that lives as
 // long as the program), each named NAME::<row name>: the row's `name`
 // member when it has one, else its printed value. The body sees the row as
-// `const Row& PARAM`.
-#define HARNESS_TEST_CASES(NAME, TABLE, PARAM) \
-  HARNESS_TEST_CASES_(HARNESS_UNIQUE_ID(harness_cases_), NAME, TABLE, PARAM)
-#define HARNESS_TEST_CASES_(ID, NAME, TABLE, PARAM)                                                   \
+// `const Row& PARAM`. Attributes may follow PARAM, as for HARNESS_TEST; every
+// case gets them.
+#define HARNESS_TEST_CASES(NAME, TABLE, PARAM, ...) \
+  HARNESS_TEST_CASES_(HARNESS_UNIQUE_ID(harness_cases_), NAME, TABLE, PARAM, __VA_ARGS__)
+#define HARNESS_TEST_CASES_(ID, NAME, TABLE, PARAM, ...)                                              \
   static void ID(const ::harness::entry::detail::row_t<decltype(TABLE)>&);                           \
   static const ::harness::entry::detail::CasesRegistrar HARNESS_CAT(ID, _registrar){                 \
       NAME, TABLE,                                                                                    \
-      &::harness::entry::detail::run_row<::harness::entry::detail::row_t<decltype(TABLE)>, &ID>};    \
+      &::harness::entry::detail::run_row<::harness::entry::detail::row_t<decltype(TABLE)>, &ID>,     \
+      ::harness::entry::TestAttrs{__VA_ARGS__}};                                                      \
   static void ID(const ::harness::entry::detail::row_t<decltype(TABLE)>& PARAM)
 
 // Defines one test per type after T, each named NAME<type>; the body sees
@@ -184,5 +191,18 @@ struct TypesRegistrar {
   static void ID();                                                                                   \
   static const ::harness::entry::detail::TypesRegistrar<__VA_ARGS__> HARNESS_CAT(ID, _registrar){    \
       NAME, []<class T>() { return &ID<T>; }};                                                        \
+  template <class T>                                                                                  \
+  static void ID()
+
+// HARNESS_TEST_TYPES with attributes, given in parentheses:
+// HARNESS_TEST_TYPES_WITH("parse", (.timeout_ms = 500), T, int, long).
+#define HARNESS_TEST_TYPES_WITH(NAME, ATTRS, T, ...) \
+  HARNESS_TEST_TYPES_WITH_(HARNESS_UNIQUE_ID(harness_types_), NAME, ATTRS, T, __VA_ARGS__)
+#define HARNESS_ATTRS_UNPAREN_(...) __VA_ARGS__
+#define HARNESS_TEST_TYPES_WITH_(ID, NAME, ATTRS, T, ...)                                              \
+  template <class T>                                                                                  \
+  static void ID();                                                                                   \
+  static const ::harness::entry::detail::TypesRegistrar<__VA_ARGS__> HARNESS_CAT(ID, _registrar){    \
+      NAME, []<class T>() { return &ID<T>; }, ::harness::entry::TestAttrs{HARNESS_ATTRS_UNPAREN_ ATTRS}}; \
   template <class T>                                                                                  \
   static void ID()

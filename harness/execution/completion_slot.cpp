@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "harness/execution/worker_pool.hpp"
 #include "harness/platform/fork_guard.hpp"
 
 namespace harness::execution {
@@ -13,9 +14,11 @@ constexpr std::size_t kMessageRoom = 256;
 
 }  // namespace
 
-CompletionSlot::CompletionSlot(model::TestId id, const model::TestDesc& desc, CompletionSender sender)
+CompletionSlot::CompletionSlot(model::TestId id, const model::TestDesc& desc, CompletionSender sender,
+                               std::shared_ptr<TestWatch> watch)
     : sender_(std::move(sender)),
-      failure_{id, desc, model::TestResult::failed_with_message({}), std::nullopt, {}} {
+      failure_{id, desc, model::TestResult::failed_with_message({}), std::nullopt, {}},
+      watch_(std::move(watch)) {
   failure_.result.message.reserve(kMessageRoom);
 }
 
@@ -23,6 +26,7 @@ CompletionSlot::CompletionSlot(CompletionSlot&& other) noexcept
     : sender_(std::move(other.sender_)),
       reservation_(std::move(other.reservation_)),
       failure_(std::move(other.failure_)),
+      watch_(std::move(other.watch_)),
       pending_(std::exchange(other.pending_, false)) {}
 
 CompletionSlot::~CompletionSlot() {
@@ -32,6 +36,12 @@ CompletionSlot::~CompletionSlot() {
 void CompletionSlot::send(model::CompletedTest completed) noexcept {
   if (!pending_) return;
   pending_ = false;
+  // The run loop has reported the test as out of time, and replaced a
+  // reused worker running it.
+  if (watch_ && !watch_->claim()) {
+    WorkerPool::leave_after_job();
+    return;
+  }
   // After an early stop nobody receives any more; the completion is dropped.
   (void)sender_.send(std::move(reservation_), std::move(completed));
 }

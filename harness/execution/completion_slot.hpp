@@ -4,10 +4,12 @@
 // hears of the test and never waits for ever.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "harness/model/event.hpp"
+#include "harness/execution/time_limit.hpp"
 #include "harness/platform/channel.hpp"
 
 namespace harness::execution {
@@ -19,7 +21,10 @@ class CompletionSlot {
  public:
   // Allocates: the channel's memory for the send, a copy of the descriptor
   // and room for a failure's message.
-  CompletionSlot(model::TestId id, const model::TestDesc& desc, CompletionSender sender);
+  // With a watch, nothing is sent once the run loop has given up on the
+  // test.
+  CompletionSlot(model::TestId id, const model::TestDesc& desc, CompletionSender sender,
+                 std::shared_ptr<TestWatch> watch = nullptr);
   // The moved-from slot sends nothing.
   CompletionSlot(CompletionSlot&& other) noexcept;
   CompletionSlot& operator=(CompletionSlot&&) = delete;
@@ -41,6 +46,7 @@ class CompletionSlot {
   CompletionSender sender_;
   platform::Reservation<model::CompletedTest> reservation_;
   model::CompletedTest failure_;
+  std::shared_ptr<TestWatch> watch_;
   bool pending_ = true;
 };
 

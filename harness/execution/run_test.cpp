@@ -67,16 +67,18 @@ struct WorkerTask {
   RunMode mode;
   bool nocapture;
   bool bench_benchmarks;
+  std::shared_ptr<TestWatch> watch;
+  std::uint64_t limit_ms;
 
   HARNESS_CATCHES_THREAD_END void run() && {
     const bool report_time = time_opts.has_value();
     try {
       if (mode == RunMode::InProcess) {
         run_test_in_process(id, std::move(desc), nocapture, report_time, std::move(runnable), slot,
-                            std::move(time_opts));
+                            std::move(time_opts), watch.get());
       } else {
         spawn_test_subprocess(id, std::move(desc), nocapture, report_time, slot, std::move(time_opts),
-                              bench_benchmarks);
+                              bench_benchmarks, limit_ms);
       }
     } catch (abi::__forced_unwind&) {
       throw;  // the thread is ending (pthread_exit, cancellation): the slot reports it
@@ -106,7 +108,7 @@ const std::string& program_path() { return program_path_storage(); }
 
 std::optional<platform::JoinHandle> run_test(const cli::TestOpts& opts, bool force_ignore, model::TestId id,
                                              model::TestDescAndFn test, RunMode mode, CompletionSender sender,
-                                             WorkerPool* pool) {
+                                             WorkerPool* pool, std::shared_ptr<TestWatch> watch) {
   if (force_ignore || test.desc.ignore) {
     sender.send(model::CompletedTest{id, std::move(test.desc), model::TestResult::ignored(), std::nullopt, {}});
     return std::nullopt;
@@ -122,18 +124,16 @@ std::optional<platform::JoinHandle> run_test(const cli::TestOpts& opts, bool for
     platform::panic("Cannot run dynamic test fn out-of-process");
 
   std::string thread_name(test.desc.name.as_slice());
-  CompletionSlot completion(id, test.desc, std::move(sender));
+  const std::uint64_t limit_ms = mode == RunMode::SpawnChild ? time_limit_ms(test.desc, opts) : 0;
+  CompletionSlot completion(id, test.desc, std::move(sender), watch);
+  WorkerTask task{id,   std::move(test.desc), std::move(runnable_test), std::move(completion), opts.time_options,
+                  mode, opts.nocapture,      opts.bench_benchmarks,     std::move(watch),      limit_ms};
   if (pool != nullptr) {
-    pool->submit(std::move(thread_name),
-                 [task = WorkerTask{id, std::move(test.desc), std::move(runnable_test), std::move(completion),
-                                    opts.time_options, mode, opts.nocapture, opts.bench_benchmarks}]() mutable {
-                   std::move(task).run();
-                 });
+    pool->submit(std::move(thread_name), [task = std::move(task)]() mutable { std::move(task).run(); });
     return std::nullopt;
   }
   auto slot = std::make_shared<TaskSlot>();
-  slot->task.emplace(WorkerTask{id, std::move(test.desc), std::move(runnable_test), std::move(completion),
-                                opts.time_options, mode, opts.nocapture, opts.bench_benchmarks});
+  slot->task.emplace(std::move(task));
   auto handle = platform::spawn_named(std::move(thread_name), [slot] {
     if (auto task = slot->take()) std::move(*task).run();
   });
@@ -171,6 +171,11 @@ class CaptureScope {
   CaptureScope(const CaptureScope&) = delete;
   CaptureScope& operator=(const CaptureScope&) = delete;
 
+  // Lets the run loop take the output of a test it gives up on.
+  void share_with(TestWatch& watch) const {
+    if (open_) watch.watch_output(sink_);
+  }
+
   // Ends the capture; returns what the test printed and a panic message of
   // a thread it started.
   std::string close(std::optional<std::string>& thread_panic) {
@@ -194,15 +199,22 @@ class CaptureScope {
 
 void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture, bool report_time,
                          RunnableTest runnable, CompletionSlot& slot,
-                         std::optional<model::TestTimeOptions> time_opts) {
+                         std::optional<model::TestTimeOptions> time_opts, TestWatch* watch) {
   CaptureScope capture(nocapture, slot);
+  platform::Deadline deadline;
+  if (watch != nullptr) {
+    capture.share_with(*watch);
+    deadline = watch->deadline();
+    // Out of time before it started (it waited for a worker): not run.
+    if (watch->claimed()) return;
+  }
   const auto start = start_clock(report_time);
   std::optional<support::PanicPayload> failure;
   std::optional<support::PanicPayload> panic;
   {
     // Named if the test crashes the process or ends it.
     const platform::RunningTestMark mark(desc.name.as_slice());
-    const platform::CurrentTestScope current(desc.name.as_slice());
+    const platform::CurrentTestScope current(desc.name.as_slice(), deadline);
     platform::ensure_alt_signal_stack();
     panic = platform::catch_panic([&] {
       if (auto outcome = runnable.run(); !outcome) failure = support::PanicPayload::text(std::move(outcome).error());
@@ -226,7 +238,7 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
 
 void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocapture, bool report_time,
                            CompletionSlot& slot, std::optional<model::TestTimeOptions> time_opts,
-                           bool bench_benchmarks) {
+                           bool bench_benchmarks, std::uint64_t limit_ms) {
   const std::string& program = program_path();
   std::vector<std::pair<std::string, std::string>> env{{"__VREK_TEST_INVOKE", std::string(desc.name.as_slice())}};
   if (bench_benchmarks) env.emplace_back("__VREK_TEST_BENCH_BENCHMARKS", "1");
@@ -234,7 +246,9 @@ void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocaptur
   const auto start = start_clock(report_time);
   // Named if the run is stopped (SIGTERM) while the child runs.
   std::optional<platform::RunningTestMark> mark(std::in_place, desc.name.as_slice());
-  auto child = platform::run_child(program, env, !nocapture);
+  platform::Deadline deadline;
+  if (limit_ms != 0) deadline = deadline_after(std::chrono::steady_clock::now(), limit_ms);
+  auto child = platform::run_child(program, env, !nocapture, deadline);
   mark.reset();
   if (!child && child.error().kind == support::IoErrorKind::OutOfMemory) {
     std::string why = "failed to collect the output of the child process: " + child.error().display();
@@ -250,6 +264,7 @@ void spawn_test_subprocess(model::TestId id, model::TestDesc desc, bool nocaptur
   const auto exec_time = elapsed_since(start);
   auto result = model::get_result_from_exit_code(desc, child->wait_status, time_opts, exec_time);
   if (result.kind == model::TestResult::Kind::Ignored) result.message = model::take_skip_reason(child->err);
+  if (child->timed_out) result = model::TestResult::failed_with_message(time_limit_message(limit_ms));
   std::string output = std::move(child->out);
   formatters::write_stderr_delimiter(output, desc.name);
   output += child->err;

@@ -12,7 +12,6 @@ namespace harness::execution {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using model::CompletedTest;
 using model::TestDescAndFn;
 using model::TestId;
@@ -35,9 +34,16 @@ class RunLoop {
   support::IoResult<void> run_serially(bool& stopped);
   support::IoResult<void> run_concurrently(std::size_t concurrency, bool& stopped);
   support::IoResult<void> run_benchmarks();
-  std::optional<platform::JoinHandle> start(TestId id, TestDescAndFn test, bool force_ignore) {
-    return run_test(opts_, force_ignore, id, std::move(test), mode_, channel_.first, pool_ ? &*pool_ : nullptr);
-  }
+  // Starts a test; `limited` applies its time limit (benchmarks have none).
+  RunningTest start(TestId id, TestDescAndFn test, bool force_ignore, bool limited = true);
+  // Waits for a test's completion up to its deadline; gives up on it then.
+  CompletedTest await_watched(RunningTest& running);
+  // Leaves a test that ran out of time to its thread; returns its failure.
+  CompletedTest give_up(RunningTest& running);
+  // The earliest deadline of a watched test the run loop may give up on.
+  std::optional<Clock::time_point> next_give_up(const RunningTests& running) const;
+  // One watched test whose deadline has passed, given up on.
+  std::optional<CompletedTest> take_overdue(RunningTests& running);
   bool has_remaining() const { return next_ < tests_.size(); }
   // The next test in run order, moved out of the list (which keeps its
   // husk: the list is never copied or shrunk during the run).
@@ -60,6 +66,8 @@ class RunLoop {
   std::vector<std::pair<TestId, TestDescAndFn>> benches_;
   // The loop's own sender (cloned for every test) and the only receiver.
   std::pair<platform::Sender<CompletedTest>, platform::Receiver<CompletedTest>> channel_;
+  // Running tests with a watch; none in most runs, which then skip the scans.
+  std::size_t watched_ = 0;
   // The persistent workers of the reuse mode; declared last so that it stops
   // first, while the channel still lives.
   std::optional<WorkerPool> pool_;
@@ -101,12 +109,17 @@ support::IoResult<void> RunLoop::run_serially(bool& stopped) {
   while (has_remaining()) {
     auto [id, test] = take_next();
     HARNESS_TRY(notify_(model::event::TestStart{test.desc}));
-    RunningTest running{start(id, std::move(test), force_ignore_)};
-    // A worker sends its completion before it ends, so waiting for its end
-    // first finds the completion queued: one wake-up per test, not two.
-    const bool panicked = std::move(running).wait();
-    CompletedTest completed = receive();
-    RunningTest::note_late_panic(completed, panicked);
+    RunningTest running = start(id, std::move(test), force_ignore_);
+    CompletedTest completed;
+    if (running.watch) {
+      completed = await_watched(running);
+    } else {
+      // A worker sends its completion before it ends, so waiting for its
+      // end first finds the completion queued: one wake-up per test, not two.
+      const bool panicked = std::move(running).wait();
+      completed = receive();
+      RunningTest::note_late_panic(completed, panicked);
+    }
     const bool stop = stops_fail_fast(opts_, completed);
     HARNESS_TRY(notify_(model::event::Result{std::move(completed)}));
     if (stop) {
@@ -127,33 +140,39 @@ support::IoResult<void> RunLoop::run_concurrently(std::size_t concurrency, bool&
       const auto deadline = Clock::now() + warn_interval_;
       HARNESS_TRY(notify_(model::event::TestStart{test.desc}));
       model::TestDesc desc = test.desc;
-      running[id] = RunningTest{start(id, std::move(test), force_ignore_)};
+      running[id] = start(id, std::move(test), force_ignore_);
       timeouts.push_back(TimeoutEntry{id, std::move(desc), deadline});
       ++pending;
     }
 
     std::optional<CompletedTest> completed;
-    if (timeouts.empty()) {
+    if (timeouts.empty() && watched_ == 0) {
       completed = receive();
     } else {
       while (!completed) {
         const auto wait = calc_timeout(timeouts);
         const auto now = Clock::now();
         // A deadline beyond the clock's range means waiting without a limit.
-        if (wait && *wait < Clock::time_point::max() - now) {
-          auto received = channel_.second.recv_until(now + *wait);
+        std::optional<Clock::time_point> wake;
+        if (wait && *wait < Clock::time_point::max() - now) wake = now + *wait;
+        if (const auto give_up_at = next_give_up(running); give_up_at && (!wake || *give_up_at < *wake))
+          wake = give_up_at;
+        if (wake) {
+          auto received = channel_.second.recv_until(*wake);
           if (received.value) completed = std::move(received.value);
         } else {
           completed = receive();
         }
         for (auto& desc : get_timed_out_tests(running, timeouts))
           HARNESS_TRY(notify_(model::event::Timeout{std::move(desc)}));
+        if (!completed) completed = take_overdue(running);
       }
     }
 
     auto entry = running.find(completed->id);
     RunningTest test = std::move(entry->second);
     running.erase(entry);
+    if (test.watch) --watched_;
     // Finished tests leave the front of the deadline queue at once, so it
     // holds about as many entries as tests run at a time, not every test
     // started in the last warning interval.
@@ -173,12 +192,65 @@ support::IoResult<void> RunLoop::run_concurrently(std::size_t concurrency, bool&
 support::IoResult<void> RunLoop::run_benchmarks() {
   for (auto& [id, bench] : benches_) {
     HARNESS_TRY(notify_(model::event::TestStart{bench.desc}));
-    RunningTest running{start(id, std::move(bench), false)};
+    RunningTest running = start(id, std::move(bench), false, false);
     CompletedTest completed = receive();
     std::move(running).join(completed);
     HARNESS_TRY(notify_(model::event::Result{std::move(completed)}));
   }
   return {};
+}
+
+RunningTest RunLoop::start(TestId id, TestDescAndFn test, bool force_ignore, bool limited) {
+  std::shared_ptr<TestWatch> watch;
+  const std::uint64_t limit = time_limit_ms(test.desc, opts_);
+  // A child process is stopped at its limit by its worker instead.
+  if (limited && limit != 0 && mode_ == RunMode::InProcess && !force_ignore && !test.desc.ignore) {
+    watch = std::make_shared<TestWatch>(id, test.desc, limit, opts_.time_options.has_value());
+    if (watch->deadline() == Clock::time_point::max()) watch.reset();
+  }
+  if (watch) ++watched_;
+  auto handle =
+      run_test(opts_, force_ignore, id, std::move(test), mode_, channel_.first, pool_ ? &*pool_ : nullptr, watch);
+  return RunningTest{std::move(handle), std::move(watch)};
+}
+
+CompletedTest RunLoop::await_watched(RunningTest& running) {
+  --watched_;
+  auto received = channel_.second.recv_until(running.watch->deadline());
+  if (!received.value && running.watch->claim()) return give_up(running);
+  // Sent in time, or the worker claimed the test just before the deadline
+  // and its completion is on its way.
+  CompletedTest completed = received.value ? std::move(*received.value) : receive();
+  std::move(running).join(completed);
+  return completed;
+}
+
+CompletedTest RunLoop::give_up(RunningTest& running) {
+  // The test's thread runs on and is never joined; a reused worker stuck
+  // in it is replaced, so the run keeps its worker count.
+  running.join_handle.reset();
+  if (pool_) pool_->replace_stuck_worker();
+  return running.watch->give_up();
+}
+
+std::optional<Clock::time_point> RunLoop::next_give_up(const RunningTests& running) const {
+  if (watched_ == 0) return std::nullopt;
+  std::optional<Clock::time_point> earliest;
+  for (const auto& [id, test] : running) {
+    // A claimed watch's completion is on its way: nothing to wait for.
+    if (!test.watch || test.watch->claimed()) continue;
+    if (!earliest || test.watch->deadline() < *earliest) earliest = test.watch->deadline();
+  }
+  return earliest;
+}
+
+std::optional<CompletedTest> RunLoop::take_overdue(RunningTests& running) {
+  if (watched_ == 0) return std::nullopt;
+  const auto now = Clock::now();
+  for (auto& [id, test] : running) {
+    if (test.watch && test.watch->deadline() <= now && test.watch->claim()) return give_up(test);
+  }
+  return std::nullopt;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness/cli/options.hpp"
+#include "harness/execution/time_limit.hpp"
 #include "harness/model/event.hpp"
 #include "harness/model/time.hpp"
 #include "harness/platform/thread.hpp"
@@ -33,6 +34,8 @@ support::IoResult<void> run_tests_with_interval(const cli::TestOpts& opts, std::
 // A started test whose completion has not been processed yet.
 struct RunningTest {
   std::optional<platform::JoinHandle> join_handle;
+  // Set for a test in this process with a time limit.
+  std::shared_ptr<TestWatch> watch;
 
   // Waits for the worker; a worker that panicked after reporting Ok turns
   // the result into "panicked after reporting success".

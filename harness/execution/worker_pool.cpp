@@ -63,6 +63,18 @@ void WorkerPool::submit(std::string name, Job job) {
   shared_->ready.notify_one();
 }
 
+namespace {
+// Set by a job the run gave up on, read by its worker: one thread, no lock.
+thread_local bool leaving = false;
+}  // namespace
+
+void WorkerPool::replace_stuck_worker() {
+  // Without a new thread the pool makes do with fewer workers.
+  (void)start_worker(shared_, "test worker");
+}
+
+void WorkerPool::leave_after_job() noexcept { leaving = true; }
+
 void WorkerPool::replace_lost_worker(const std::shared_ptr<Shared>& shared,
                                      const platform::SavedSignalMask& mask) noexcept {
   // The replacement inherits this thread's mask, which the test may have
@@ -74,8 +86,9 @@ void WorkerPool::replace_lost_worker(const std::shared_ptr<Shared>& shared,
     --shared->busy;
     stopping = shared->stopping;
   }
-  // A forked copy of the process has no run to serve.
-  if (stopping || platform::in_forked_child()) return;
+  // A forked copy of the process has no run to serve; a worker the run
+  // gave up on was replaced already.
+  if (stopping || platform::in_forked_child() || std::exchange(leaving, false)) return;
   try {
     // Without a replacement the pool shrinks; the run goes on while a
     // worker is left.
@@ -129,6 +142,7 @@ void WorkerPool::work(const std::shared_ptr<Shared>& shared) {
     if (platform::in_forked_child()) platform::end_forked_child(true);
     std::lock_guard lock(shared->mutex);
     --shared->busy;
+    if (std::exchange(leaving, false)) return;
   }
 }
 

@@ -39,6 +39,12 @@ class WorkerPool {
   // A job that ends its worker's thread (pthread_exit in a test) gets the
   // worker replaced. After each job the worker's signal mask is put back.
   void submit(std::string name, Job job);
+  // Adds a worker in place of one stuck in a job the run gave up on; that
+  // one ends once its job returns, if ever (see leave_after_job).
+  void replace_stuck_worker();
+  // Called from a job the run gave up on: its worker, already replaced,
+  // ends after the job instead of taking another.
+  static void leave_after_job() noexcept;
 
  private:
   struct Entry {

@@ -38,6 +38,9 @@ struct TestDesc {
   std::size_t start_col = 0;
   std::size_t end_line = 0;
   std::size_t end_col = 0;
+  // An extension: the test fails when it runs longer (0: no limit of its
+  // own; the run's default applies).
+  std::uint64_t timeout_ms = 0;
   ShouldPanicMode should_panic;
   bool ignore = false;
   bool compile_fail = false;

@@ -32,6 +32,7 @@ support::IoResult<void> write_real(Target target, std::string_view bytes);
 // Adds bytes to the sink unless it is closed; returns whether it took them.
 bool append(CaptureSink& sink, std::string_view bytes) {
   std::lock_guard lock(sink.mutex);
+  if (sink.dropped) return true;
   if (sink.closed) return false;
   sink.bytes.append(bytes);
   return true;

@@ -27,6 +27,9 @@ struct CaptureSink {
   // Set when the test has ended: later output of threads it started goes to
   // the real streams instead, never into another test's report.
   bool closed = false;
+  // Set when the test was given up on (its time limit passed): later
+  // output of its threads goes nowhere.
+  bool dropped = false;
   // The message of the first panic of a thread the test started, while the
   // test still ran; the test then fails.
   std::optional<std::string> thread_panic;
@@ -41,6 +44,14 @@ struct CaptureSink {
   std::string close() {
     std::lock_guard lock(mutex);
     closed = true;
+    return std::move(bytes);
+  }
+
+  // Closes the sink for good: what it holds is returned, what comes later
+  // is discarded.
+  std::string drop() {
+    std::lock_guard lock(mutex);
+    closed = dropped = true;
     return std::move(bytes);
   }
 };

@@ -1,14 +1,18 @@
-// run_child on posix_spawnp: CLOEXEC pipes, poll on both, waitpid.
+// run_child on posix_spawnp: CLOEXEC pipes, poll on both and on a pidfd
+// for the child's end, waitpid.
 #include "harness/platform/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <new>
 
 #include "harness/platform/stdio.hpp"
@@ -95,18 +99,89 @@ bool append_chunk(std::string& buffer, const char* data, std::size_t size) {
   }
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A descriptor that becomes readable when the child ends, or none on a
+// kernel without pidfd_open (the child's end is then seen by its pipes
+// closing, or by polling waitpid).
+Fd open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return Fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#else
+  (void)pid;
+  return Fd();
+#endif
+}
+
+// Watches one child: stops it at its deadline (SIGTERM, then SIGKILL after
+// the grace) and bounds the reading of its pipes after its end.
+class ChildWatch {
+ public:
+  ChildWatch(pid_t pid, std::optional<Clock::time_point> deadline)
+      : pid_(pid), pidfd_(open_pidfd(pid)), next_stop_(deadline.value_or(kNever)) {}
+
+  int pidfd() const { return pidfd_.get(); }
+  bool timed_out() const { return timed_out_; }
+
+  // The child has ended (its pidfd became readable): what is still in its
+  // pipes is read, but a grandchild holding them open is not waited for.
+  void child_ended() {
+    if (read_until_ == kNever) read_until_ = Clock::now() + kStopGrace;
+    next_stop_ = kNever;
+  }
+  // The poll timeout until the next step is due, in milliseconds; -1: none.
+  int poll_timeout() const {
+    const Clock::time_point due = std::min(next_stop_, read_until_);
+    if (due == kNever) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX));
+  }
+  // Takes the step that is due; returns true when reading should stop.
+  bool step() {
+    const auto now = Clock::now();
+    if (now >= read_until_) return true;
+    if (now < next_stop_) return false;
+    if (!timed_out_) {
+      timed_out_ = true;
+      ::kill(pid_, SIGTERM);
+      next_stop_ = now + kStopGrace;
+    } else {
+      ::kill(pid_, SIGKILL);
+      next_stop_ = kNever;
+      // Without a pidfd nothing else says the child is gone.
+      if (pidfd_.get() < 0) read_until_ = now + kStopGrace;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr Clock::time_point kNever = Clock::time_point::max();
+
+  pid_t pid_;
+  Fd pidfd_;
+  Clock::time_point next_stop_;
+  Clock::time_point read_until_ = kNever;
+  bool timed_out_ = false;
+};
+
 // Reads both pipes to their ends, whichever fills first, so a child that
 // writes much to both never blocks on a full pipe.
-IoResult<void> read_both(Pipe& out, Pipe& err, ChildOutput& result) {
-  pollfd fds[2] = {{out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}};
+IoResult<void> read_both(Pipe& out, Pipe& err, ChildOutput& result, ChildWatch& watch) {
+  pollfd fds[3] = {{out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}, {watch.pidfd(), POLLIN, 0}};
   std::string* buffers[2] = {&result.out, &result.err};
   int open_count = 2;
   char chunk[16384];
   while (open_count > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    const int ready = ::poll(fds, 3, watch.poll_timeout());
+    if (ready < 0) {
       if (errno == EINTR) continue;
       return support::io_fail_errno(errno);
     }
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      watch.child_ended();
+      fds[2].fd = -1;
+    }
+    if (watch.step()) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       if ((fds[i].revents & POLLNVAL) != 0) return support::io_fail_errno(EBADF);
@@ -127,6 +202,28 @@ IoResult<void> read_both(Pipe& out, Pipe& err, ChildOutput& result) {
     }
   }
   return {};
+}
+
+// Waits for the end of a child whose output is not collected, stopping it
+// at its deadline.
+IoResult<void> await_end(pid_t pid, ChildWatch& watch) {
+  if (watch.pidfd() >= 0) {
+    pollfd fd = {watch.pidfd(), POLLIN, 0};
+    for (;;) {
+      const int ready = ::poll(&fd, 1, watch.poll_timeout());
+      if (ready < 0 && errno != EINTR) return support::io_fail_errno(errno);
+      if (ready > 0) return {};
+      watch.step();
+    }
+  }
+  for (;;) {
+    // WNOWAIT: the child stays for the wait that collects its status.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+      return {};
+    watch.step();
+    ::usleep(10000);
+  }
 }
 
 IoResult<int> wait_for(pid_t pid) {
@@ -177,9 +274,9 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& base
   return merged;
 }
 
-std::expected<ChildOutput, support::IoError> run_child(const std::string& program,
-                                                       const EnvList& extra_env,
-                                                       bool collect_output) {
+std::expected<ChildOutput, support::IoError> run_child(const std::string& program, const EnvList& extra_env,
+                                                       bool collect_output,
+                                                       std::optional<Clock::time_point> deadline) {
   HARNESS_TRY(validate(program, extra_env));
   const std::vector<std::string> env = merged_environment(current_environment(), extra_env);
   std::vector<char*> envp;
@@ -226,17 +323,21 @@ std::expected<ChildOutput, support::IoError> run_child(const std::string& progra
 
   ChildOutput result;
   IoResult<void> collected;
+  ChildWatch watch(pid, deadline);
   if (collect_output) {
     // Only the child may hold the write ends, or the reads never see the end.
     out.write.reset();
     err.write.reset();
-    collected = read_both(out, err, result);
+    collected = read_both(out, err, result, watch);
     out.read.reset();
     err.read.reset();
     // Output that could not be collected leaves a child that may write on
     // for ever (it may ignore SIGPIPE): it is stopped before the wait.
     if (!collected) ::kill(pid, SIGKILL);
   }
+  // Also a child that closed its output and runs on is stopped in time.
+  if (collected && deadline) collected = await_end(pid, watch);
+  result.timed_out = watch.timed_out();
   auto status = wait_for(pid);
   HARNESS_TRY(collected);
   if (!status) return std::unexpected(std::move(status).error());

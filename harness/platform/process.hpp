@@ -2,7 +2,9 @@
 // collect or inherit its output, and wait for its raw status.
 #pragma once
 
+#include <chrono>
 #include <expected>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +17,11 @@ struct ChildOutput {
   int wait_status = 0;  // as waitpid reports it: WIFEXITED, WTERMSIG, ...
   std::string out;      // empty unless output was collected
   std::string err;
+  bool timed_out = false;  // ended by run_child at its deadline
 };
+
+// How long a child stopped at its deadline gets between SIGTERM and SIGKILL.
+inline constexpr std::chrono::milliseconds kStopGrace{500};
 
 using EnvList = std::vector<std::pair<std::string, std::string>>;
 
@@ -27,9 +33,13 @@ using EnvList = std::vector<std::pair<std::string, std::string>>;
 // Waits for the child's end. A child that cannot be started is an error
 // (e.g. NotFound), never a status; so is a name or value holding a NUL
 // byte, or a variable name that is empty or holds '='.
-std::expected<ChildOutput, support::IoError> run_child(const std::string& program,
-                                                       const EnvList& extra_env,
-                                                       bool collect_output);
+// With a deadline, a child still running then gets SIGTERM, and SIGKILL
+// kStopGrace later; the output it wrote until then is kept. Output pipes
+// that a grandchild holds open after the child's end are read only while
+// they keep delivering (up to kStopGrace of silence), never waited for.
+std::expected<ChildOutput, support::IoError> run_child(
+    const std::string& program, const EnvList& extra_env, bool collect_output,
+    std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 // The environment run_child passes: `base` ("NAME=value" entries) with the
 // extra variables replacing or appended, in base order then extra order.

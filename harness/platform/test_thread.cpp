@@ -5,16 +5,23 @@
 namespace harness::platform {
 
 namespace {
-// Both owned by their thread alone: no lock.
+// All owned by their thread alone: no lock.
 thread_local std::optional<std::string_view> test_name;
+thread_local Deadline test_deadline;
 thread_local std::optional<std::string> skip_reason;
 }  // namespace
 
-CurrentTestScope::CurrentTestScope(std::string_view name) : previous_(std::exchange(test_name, name)) {}
+CurrentTestScope::CurrentTestScope(std::string_view name, Deadline deadline)
+    : previous_(std::exchange(test_name, name)), previous_deadline_(std::exchange(test_deadline, deadline)) {}
 
-CurrentTestScope::~CurrentTestScope() { test_name = previous_; }
+CurrentTestScope::~CurrentTestScope() {
+  test_name = previous_;
+  test_deadline = previous_deadline_;
+}
 
 std::optional<std::string_view> current_test_name() { return test_name; }
+
+Deadline current_test_deadline() { return test_deadline; }
 
 void note_skip(std::string reason) { skip_reason = std::move(reason); }
 

@@ -1,8 +1,9 @@
 // End-to-end tests of a test's life ending early or running again: skips
-// at run time in every format and under CTest, repeated rounds, and checks
-// that a statement ends its process.
+// at run time in every format and under CTest, repeated rounds, checks
+// that a statement ends its process, and time limits that end hangs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -15,9 +16,10 @@ namespace {
 using e2e::Invocation;
 using e2e::Outcome;
 
-Invocation lifecycle(std::vector<std::string> args, std::vector<std::string> env = {}) {
+Invocation lifecycle(std::vector<std::string> args, std::vector<std::string> env = {},
+                     std::string fixture = "fixture_lifecycle") {
   env.insert(env.begin(), "ZIMBEL_BOOTSTRAP=1");
-  Invocation invocation{E2E_FIXTURE_DIR, "fixture_lifecycle", std::move(args), std::move(env)};
+  Invocation invocation{E2E_FIXTURE_DIR, std::move(fixture), std::move(args), std::move(env)};
   invocation.timeout_seconds = 60;
   return invocation;
 }
@@ -32,6 +34,7 @@ struct Scenario {
   std::vector<std::string> env;
   int status;
   std::string child_golden;
+  std::string fixture = "fixture_lifecycle";
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.golden; }
@@ -55,7 +58,7 @@ TEST_P(Approved, InEveryModeOfRunning) {
     SCOPED_TRACE(label);
     std::vector<std::string> env = s.env;
     env.insert(env.end(), mode.env.begin(), mode.env.end());
-    const Outcome outcome = e2e::run(lifecycle(s.args, env));
+    const Outcome outcome = e2e::run(lifecycle(s.args, env, s.fixture));
     ASSERT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.status, s.status) << outcome.err;
     const std::string message = e2e::compare_with_golden(mode.golden + ".out", e2e::normalise(outcome.out));
@@ -91,6 +94,16 @@ const Scenario kScenarios[] = {
     // Death and exit checks that pass and fail, each failure saying how the
     // child ended and what it wrote on standard error.
     {"lifecycle_death", with(kSerial, {"death::"}), {}, 101, "lifecycle_death_child"},
+    // Hangs end at their limits, their output up to then shown: in this
+    // process the thread is left behind, a child process is killed (one
+    // deaf to SIGTERM too). The run's default applies to tests without a
+    // limit of their own.
+    {"lifecycle_limit", with(kSerial, {"limit::"}), {"HARNESS_TEST_TIMEOUT_MS=300"}, 101, "lifecycle_limit_child",
+     "fixture_limits"},
+    {"lifecycle_limit_json", with(kJson, {"limit::hangs", "limit::finishes_in_time"}), {}, 101,
+     "lifecycle_limit_json_child", "fixture_limits"},
+    {"lifecycle_limit_junit", with(kJunit, {"limit::hangs", "limit::finishes_in_time"}), {}, 101,
+     "lifecycle_limit_junit_child", "fixture_limits"},
 };
 
 std::string scenario_name(const testing::TestParamInfo<Scenario>& info) { return info.param.golden; }
@@ -107,6 +120,48 @@ TEST(Repeat, AMalformedCountStopsTheRunWithAMessage) {
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(outcome.out, "");
+  }
+}
+
+TEST(TimeLimit, AMalformedDefaultStopsTheRunWithAMessage) {
+  for (const char* value : {"x", "-1", "1.5", "100ms", " 100"}) {
+    SCOPED_TRACE(value);
+    const Outcome outcome =
+        e2e::run(lifecycle({"limit::finishes_in_time"}, {std::string("HARNESS_TEST_TIMEOUT_MS=") + value}, "fixture_limits"));
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_NE(outcome.err.find(std::string("HARNESS_TEST_TIMEOUT_MS is `") + value +
+                               "`, should be a number of milliseconds (0 for no limit)."),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+  // 0 and empty: no limit.
+  for (const char* value : {"0", ""}) {
+    const Outcome outcome =
+        e2e::run(lifecycle({"limit::finishes_in_time"}, {std::string("HARNESS_TEST_TIMEOUT_MS=") + value}, "fixture_limits"));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+  }
+}
+
+// Hangs running side by side with a test that takes seconds, in every
+// mode: each ends at its limit while the others go on, nothing a
+// given-up test prints later shows anywhere, and the run ends long before
+// the driver would kill it.
+TEST(TimeLimit, HangsEndWhileOtherTestsRunOn) {
+  for (const auto& env : std::vector<std::vector<std::string>>{
+           {}, {"HARNESS_REUSE_THREADS=1"}, {"FIXTURE_CHILD=1"}, {"FIXTURE_CHILD=1", "HARNESS_REUSE_THREADS=1"}}) {
+    SCOPED_TRACE(env.empty() ? "thread per test" : env.back());
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = e2e::run(lifecycle({"--test-threads=3", "limit::"}, env, "fixture_limits"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(outcome.timed_out);
+    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_NE(outcome.out.find("test result: FAILED. 4 passed; 5 failed; 0 ignored"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("printed before the limit"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("printed after the limit"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.err.find("printed after the limit"), std::string::npos) << outcome.err;
   }
 }
 

@@ -1,5 +1,6 @@
 // Child processes: separate collection of large output on both streams,
-// environment, statuses and spawn failures. The child is this test binary,
+// environment, statuses, spawn failures, children stopped at a deadline
+// and grandchildren that keep the output pipes open. The child is this test binary,
 // switched into a child role by an environment variable before main runs.
 #include "harness/platform/process.hpp"
 
@@ -56,6 +57,21 @@ void write_fd(int fd, const std::string& bytes) {
   if (role == "inherit") {
     write_fd(STDOUT_FILENO, "inherited\n");
     ::_exit(0);
+  }
+  if (role == "hang" || role == "deaf") {
+    if (role == "deaf") std::signal(SIGTERM, SIG_IGN);
+    write_fd(STDOUT_FILENO, "hanging\n");
+    for (;;) ::pause();
+  }
+  if (role == "daemon") {
+    // A grandchild that keeps both output pipes open long after we end.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::sleep(600);
+      ::_exit(0);
+    }
+    write_fd(STDOUT_FILENO, std::to_string(pid));
+    ::_exit(4);
   }
   ::_exit(99);
 }
@@ -116,6 +132,45 @@ TEST(ProcessTest, WithoutCollectionTheChildWritesToOurStreams) {
   ASSERT_TRUE(child.has_value()) << child.error().debug();
   EXPECT_EQ(child->out, "");
   EXPECT_EQ(seen, "inherited\n");
+}
+
+TEST(ProcessTest, AChildStillRunningAtItsDeadlineIsStopped) {
+  struct Case {
+    const char* role;
+    bool collect;
+    int signal;  // SIGKILL for a child that ignores SIGTERM
+  };
+  for (const Case c : {Case{"hang", true, SIGTERM}, Case{"deaf", true, SIGKILL}, Case{"hang", false, SIGTERM},
+                       Case{"deaf", false, SIGKILL}}) {
+    SCOPED_TRACE(std::string(c.role) + (c.collect ? " collected" : " inherited"));
+    testing::FdRedirect out(STDOUT_FILENO);
+    auto child = run_child(self(), {{kRoleVariable, c.role}}, c.collect,
+                           std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+    const std::string seen = out.finish();
+    ASSERT_TRUE(child.has_value()) << child.error().debug();
+    EXPECT_TRUE(child->timed_out);
+    ASSERT_TRUE(WIFSIGNALED(child->wait_status));
+    EXPECT_EQ(WTERMSIG(child->wait_status), c.signal);
+    // What it wrote before the deadline is kept.
+    EXPECT_EQ(c.collect ? child->out : seen, "hanging\n");
+  }
+}
+
+TEST(ProcessTest, AChildThatEndsInTimeIsNotTimedOut) {
+  auto child = run_child(self(), {{kRoleVariable, "abort"}}, true,
+                         std::chrono::steady_clock::now() + std::chrono::seconds(600));
+  ASSERT_TRUE(child.has_value()) << child.error().debug();
+  EXPECT_FALSE(child->timed_out);
+  EXPECT_EQ(WTERMSIG(child->wait_status), SIGABRT);
+}
+
+TEST(ProcessTest, AGrandchildHoldingThePipesIsNotWaitedFor) {
+  auto child = run_child(self(), {{kRoleVariable, "daemon"}}, true);
+  ASSERT_TRUE(child.has_value()) << child.error().debug();
+  EXPECT_FALSE(child->timed_out);
+  EXPECT_EQ(WEXITSTATUS(child->wait_status), 4);
+  const pid_t grandchild = std::stoi(child->out);
+  EXPECT_EQ(::kill(grandchild, SIGKILL), 0);  // it was still running
 }
 
 TEST(ProcessTest, SpawnFailuresAreErrorsNotStatuses) {
