@@ -5,9 +5,10 @@ include(CMakePackageConfigHelpers)
 get_property(harness_modules GLOBAL PROPERTY HARNESS_MODULE_TARGETS)
 set(harness_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/harness)
 
-install(TARGETS harness harness_main ${harness_modules}
+install(TARGETS harness harness_main harness-run ${harness_modules}
         EXPORT harness-targets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Every header, so whatever harness/harness.hpp reaches comes along.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
@@ -24,11 +25,13 @@ install(FILES ${PROJECT_BINARY_DIR}/harness-config.cmake
               ${PROJECT_BINARY_DIR}/harness-config-version.cmake
               ${PROJECT_SOURCE_DIR}/cmake/HarnessDiscoverTests.cmake
               ${PROJECT_SOURCE_DIR}/cmake/HarnessAddTests.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/HarnessForeignTests.cmake
         DESTINATION ${harness_cmake_dir})
 
 # pkg-config: static libraries, so every module is named, each before the
 # modules it uses (README: dependencies point one way).
-set(harness_link_order foreign entry check console execution formatters selection cli term bench model platform support)
+set(harness_link_order foreign_run entry check console execution formatters selection cli term bench model foreign
+                       platform support)
 set(harness_pc_libs "")
 foreach(module IN LISTS harness_link_order)
   string(APPEND harness_pc_libs " -lharness_${module}")

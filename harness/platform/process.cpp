@@ -253,7 +253,8 @@ struct SpawnSetup {
 }  // namespace
 
 std::vector<std::string> merged_environment(const std::vector<std::string>& base,
-                                            const EnvList& extra_env) {
+                                            const EnvList& extra_env,
+                                            const std::vector<std::string>& removed) {
   auto name_of = [](const std::string& entry) {
     return std::string_view(entry).substr(0, entry.find('='));
   };
@@ -262,6 +263,7 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& base
   for (const std::string& entry : base) {
     bool replaced = false;
     for (const auto& extra : extra_env) replaced = replaced || extra.first == name_of(entry);
+    for (const auto& name : removed) replaced = replaced || name == name_of(entry);
     if (!replaced) merged.push_back(entry);
   }
   for (std::size_t i = 0; i < extra_env.size(); ++i) {
@@ -277,13 +279,27 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& base
 std::expected<ChildOutput, support::IoError> run_child(const std::string& program, const EnvList& extra_env,
                                                        bool collect_output,
                                                        std::optional<Clock::time_point> deadline) {
-  HARNESS_TRY(validate(program, extra_env));
-  const std::vector<std::string> env = merged_environment(current_environment(), extra_env);
+  return run_child(ChildSpec{program, {}, extra_env, {}, collect_output, deadline});
+}
+
+std::expected<ChildOutput, support::IoError> run_child(const ChildSpec& spec) {
+  const std::string& program = spec.program;
+  const bool collect_output = spec.collect_output;
+  const auto deadline = spec.deadline;
+  HARNESS_TRY(validate(program, spec.extra_env));
+  for (const std::string& arg : spec.args) {
+    if (has_nul(arg)) return support::io_fail(invalid_input("argument contains a nul byte"));
+  }
+  const std::vector<std::string> env = merged_environment(current_environment(), spec.extra_env, spec.removed_env);
   std::vector<char*> envp;
   envp.reserve(env.size() + 1);
   for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  std::vector<char*> argv;
+  argv.reserve(spec.args.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
 
   SpawnSetup setup;
   sigset_t defaults;
@@ -318,7 +334,7 @@ std::expected<ChildOutput, support::IoError> run_child(const std::string& progra
   // is an error here rather than a child that exits with 127.
   pid_t pid = 0;
   const int code =
-      ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv, envp.data());
+      ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
   if (code != 0) return support::io_fail_errno(code);
 
   ChildOutput result;

@@ -41,9 +41,22 @@ std::expected<ChildOutput, support::IoError> run_child(
     const std::string& program, const EnvList& extra_env, bool collect_output,
     std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
+// Everything run_child can be asked for, with arguments after argv[0] and
+// variables of this process's environment that the child must not see.
+struct ChildSpec {
+  std::string program;
+  std::vector<std::string> args;
+  EnvList extra_env;
+  std::vector<std::string> removed_env;
+  bool collect_output = true;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+};
+std::expected<ChildOutput, support::IoError> run_child(const ChildSpec& spec);
+
 // The environment run_child passes: `base` ("NAME=value" entries) with the
 // extra variables replacing or appended, in base order then extra order.
 std::vector<std::string> merged_environment(const std::vector<std::string>& base,
-                                            const EnvList& extra_env);
+                                            const EnvList& extra_env,
+                                            const std::vector<std::string>& removed = {});
 
 }  // namespace harness::platform
