@@ -1,6 +1,7 @@
 #include "harness/foreign/gtest.hpp"
 
 #include <optional>
+#include <unordered_set>
 
 #include "harness/foreign/text.hpp"
 #include "harness/foreign/xml.hpp"
@@ -127,30 +128,37 @@ bool filter_selects(std::string_view filter, std::string_view full_name) {
 std::expected<std::string, std::string> filter_for(std::span<const ForeignTest> targets,
                                                    std::span<const ForeignTest> listing) {
   if (targets.empty()) return std::unexpected("no test to select");
-  std::vector<std::string> wanted;
+  std::unordered_set<std::string> wanted;
   std::vector<std::string> positives;
+  // A pattern without wildcards matches its own name only: just those with
+  // wildcards are checked against the listing, which keeps a batch of
+  // thousands of plain names cheap.
+  std::vector<std::string> wild;
   for (const ForeignTest& t : targets) {
-    wanted.push_back(full_name(Framework::Gtest, t));
-    positives.push_back(pattern_for(wanted.back()));
+    std::string name = full_name(Framework::Gtest, t);
+    positives.push_back(pattern_for(name));
+    if (positives.back() != name) wild.push_back(positives.back());
+    wanted.insert(std::move(name));
   }
-  const std::string positive = text::join(positives, ":");
-  const auto is_wanted = [&](const std::string& name) {
-    for (const std::string& w : wanted)
-      if (w == name) return true;
-    return false;
-  };
   std::vector<std::string> negatives;
-  for (const ForeignTest& other : listing) {
-    const std::string name = full_name(Framework::Gtest, other);
-    if (is_wanted(name) || !any_pattern_matches(positive, name)) continue;
-    const std::string negative = pattern_for(name);
-    for (const std::string& w : wanted)
-      if (text::glob_matches(w, negative))
-        return std::unexpected("cannot select " + w + " without " + name +
-                               ": --gtest_filter has no escapes and the names differ only in *?:- characters");
-    negatives.push_back(negative);
+  if (!wild.empty()) {
+    for (const ForeignTest& other : listing) {
+      const std::string name = full_name(Framework::Gtest, other);
+      if (wanted.contains(name)) continue;
+      bool matched = false;
+      for (const std::string& pattern : wild) matched = matched || text::glob_matches(name, pattern);
+      if (!matched) continue;
+      const std::string negative = pattern_for(name);
+      if (negative != name) {
+        for (const std::string& w : wanted)
+          if (text::glob_matches(w, negative))
+            return std::unexpected("cannot select " + w + " without " + name +
+                                   ": --gtest_filter has no escapes and the names differ only in *?:- characters");
+      }
+      negatives.push_back(negative);
+    }
   }
-  std::string filter = positive;
+  std::string filter = text::join(positives, ":");
   if (!negatives.empty()) filter += "-" + text::join(negatives, ":");
   return filter;
 }

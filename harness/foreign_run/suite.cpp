@@ -1,8 +1,10 @@
 #include "harness/foreign_run/suite.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "harness/foreign/foreign.hpp"
+#include "harness/foreign_run/batches.hpp"
 #include "harness/formatters/output_formatter.hpp"
 #include "harness/platform/capture.hpp"
 #include "harness/platform/file.hpp"
@@ -19,10 +21,10 @@ const std::vector<std::string> kRemovedEnv{
 
 namespace {
 
-// A report larger than this is not read: the test fails instead.
+// A listing file larger than this is not read.
 constexpr std::size_t kMaxReport = std::size_t{1} << 30;
 
-// The report a child wrote, if any; removed once read.
+// The file a listing child wrote, if any; removed once read.
 std::optional<std::string> take_report(const std::string& path) {
   auto file = platform::File::open_read(path);
   if (!file) return std::nullopt;
@@ -38,59 +40,26 @@ struct Entry {
   std::size_t index;
 };
 
-// Written into the test's capture the way a test run in a child process
-// shows: standard output, then a delimiter and standard error.
-void show_output(const model::TestName& name, std::string out, const std::string& err) {
-  formatters::write_stderr_delimiter(out, name);
-  out += err;
-  (void)platform::write_stdout(out);
-}
-
 model::TestOutcome run_one(const void* context) {
   const auto& entry = *static_cast<const Entry*>(context);
   const ForeignSuite& suite = *entry.suite;
-  const foreign::ForeignTest& test = suite.tests[entry.index];
-  const std::string report = suite.reports.new_path();
-  const std::span<const foreign::ForeignTest> target(&test, 1);
-  auto args = foreign::run_args(suite.framework, target, suite.tests, report);
-  if (!args) {
-    (void)platform::write_stderr("cannot run this test alone: " + args.error() + "\n");
-    return std::unexpected(args.error());
-  }
-  platform::ChildSpec spec{suite.executable, std::move(*args), {}, kRemovedEnv, true,
-                           platform::current_test_deadline()};
-  auto child = platform::run_child(spec);
-  if (!child) {
-    const std::string why = "could not run `" + suite.executable + "`: " + child.error().display();
-    (void)platform::write_stderr(why + "\n");
-    return std::unexpected(why);
-  }
-  const auto report_text = take_report(report);
-  std::optional<std::string_view> report_view;
-  if (report_text) report_view = *report_text;
-  const foreign::Judgement judgement =
-      foreign::judge(suite.framework, target, foreign::ChildRun{child->wait_status, child->out, child->err, report_view});
-  const foreign::TestResult& result = judgement.results.front();
-  std::string err = std::move(child->err);
-  // How the test's process ended, when its output does not say.
-  if (result.verdict != foreign::Verdict::Passed && result.verdict != foreign::Verdict::Skipped &&
-      !result.message.empty() && child->out.find(result.message) == std::string::npos &&
-      err.find(result.message) == std::string::npos) {
-    if (!err.empty() && err.back() != '\n') err += '\n';
-    err += result.message + "\n";
-  }
-  show_output(model::TestName::static_name(test.name), std::move(child->out), err);
-  switch (result.verdict) {
+  TestRun run = suite.batches != nullptr ? suite.batches->take(entry.index) : run_alone(suite, entry.index);
+  // Shown as a test run in a child process shows: standard output, then a
+  // delimiter and standard error.
+  formatters::write_stderr_delimiter(run.out, model::TestName::static_name(suite.tests[entry.index].name));
+  run.out += run.err;
+  (void)platform::write_stdout(run.out);
+  switch (run.result.verdict) {
     case foreign::Verdict::Passed:
       return {};
     case foreign::Verdict::Skipped:
-      platform::note_skip(result.message);
+      platform::note_skip(std::move(run.result.message));
       return {};
     case foreign::Verdict::Failed:
     case foreign::Verdict::NotRun:
       break;
   }
-  return std::unexpected(result.message);
+  return std::unexpected(std::move(run.result.message));
 }
 
 }  // namespace
@@ -132,6 +101,9 @@ std::vector<model::TestDescAndFn> harness_tests(const ForeignSuite& suite) {
     desc.test_type = model::TestKind::Unit;
     tests.push_back(model::TestDescAndFn{std::move(desc), model::TestFn::static_test({&run_one, &entry})});
   }
+  std::stable_sort(tests.begin(), tests.end(), [](const model::TestDescAndFn& a, const model::TestDescAndFn& b) {
+    return a.desc.name.as_slice() < b.desc.name.as_slice();
+  });
   return tests;
 }
 

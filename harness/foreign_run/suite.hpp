@@ -14,6 +14,8 @@
 
 namespace harness::foreign_run {
 
+class Batches;
+
 // Variables a child must not see: they would make it write the harness's
 // own report files or run only a shard of what it is asked to run.
 extern const std::vector<std::string> kRemovedEnv;
@@ -24,6 +26,8 @@ struct ForeignSuite {
   foreign::Framework framework = foreign::Framework::Gtest;
   std::vector<foreign::ForeignTest> tests;
   platform::TempDir reports;
+  // Set when tests run several to a child; otherwise each runs alone.
+  Batches* batches = nullptr;
 };
 
 // Lists the executable's tests by running it as its framework asks; the
@@ -32,8 +36,9 @@ std::expected<std::vector<foreign::ForeignTest>, std::string> list_tests(const s
                                                                          foreign::Framework framework,
                                                                          const platform::TempDir& reports);
 
-// One harness test per foreign test, in listing order: ignored where the
-// framework would not run the test by default.
+// One harness test per foreign test, in name order (byte order, as the
+// harness runs its own): ignored where the framework would not run the test
+// by default.
 std::vector<model::TestDescAndFn> harness_tests(const ForeignSuite& suite);
 
 }  // namespace harness::foreign_run

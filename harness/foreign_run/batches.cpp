@@ -1,0 +1,141 @@
+#include "harness/foreign_run/batches.hpp"
+
+#include <expected>
+#include <utility>
+
+#include "harness/foreign/foreign.hpp"
+#include "harness/platform/file.hpp"
+#include "harness/platform/process.hpp"
+#include "harness/platform/test_thread.hpp"
+
+namespace harness::foreign_run {
+
+namespace {
+
+// A report larger than this is not read: its tests are run again alone.
+constexpr std::size_t kMaxReport = std::size_t{1} << 30;
+
+struct ChildEnd {
+  foreign::Judgement judgement;
+  std::string out;
+  std::string err;
+};
+
+// The report a child wrote, if any; removed once read.
+std::optional<std::string> take_report(const std::string& path) {
+  auto file = platform::File::open_read(path);
+  if (!file) return std::nullopt;
+  auto text = file->read_to_end(kMaxReport);
+  (void)platform::remove_file(path);
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
+
+// Runs `targets` in one child and judges them; the error says why no child
+// ran.
+std::expected<ChildEnd, std::string> run_targets(const ForeignSuite& suite,
+                                                 const std::vector<foreign::ForeignTest>& targets) {
+  const std::string report = suite.reports.new_path();
+  auto args = foreign::run_args(suite.framework, targets, suite.tests, report);
+  if (!args) return std::unexpected("cannot run this test alone: " + args.error());
+  const platform::ChildSpec spec{suite.executable, std::move(*args), {}, kRemovedEnv, true,
+                                 platform::current_test_deadline()};
+  auto child = platform::run_child(spec);
+  if (!child) return std::unexpected("could not run `" + suite.executable + "`: " + child.error().display());
+  const auto report_text = take_report(report);
+  std::optional<std::string_view> report_view;
+  if (report_text) report_view = *report_text;
+  auto judgement =
+      foreign::judge(suite.framework, targets, foreign::ChildRun{child->wait_status, child->out, child->err, report_view});
+  return ChildEnd{std::move(judgement), std::move(child->out), std::move(child->err)};
+}
+
+}  // namespace
+
+TestRun run_alone(const ForeignSuite& suite, std::size_t index) {
+  auto end = run_targets(suite, {suite.tests[index]});
+  if (!end) return TestRun{foreign::TestResult{foreign::Verdict::Failed, end.error(), {}}, {}, end.error() + "\n"};
+  TestRun run{std::move(end->judgement.results.front()), std::move(end->out), std::move(end->err)};
+  // How the test's process ended, when its output does not say.
+  const std::string& message = run.result.message;
+  const bool judged_bad = run.result.verdict == foreign::Verdict::Failed || run.result.verdict == foreign::Verdict::NotRun;
+  if (judged_bad && !message.empty() && run.out.find(message) == std::string::npos &&
+      run.err.find(message) == std::string::npos) {
+    if (!run.err.empty() && run.err.back() != '\n') run.err += '\n';
+    run.err += message + "\n";
+  }
+  return run;
+}
+
+Batches::Batches(const ForeignSuite& suite, const std::vector<std::size_t>& plan, std::size_t lanes,
+                 std::size_t max_batch)
+    : suite_(suite), plan_(plan), lanes_(lanes == 0 ? 1 : lanes), max_batch_(max_batch), slots_(suite.tests.size()) {
+  for (std::size_t at = 0; at < plan_.size(); ++at) slots_[plan_[at]].plan_at = at;
+}
+
+TestRun Batches::take(std::size_t index) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    Slot& slot = slots_[index];
+    if (slot.state == State::Ready) {
+      TestRun run = std::move(*slot.run);
+      slot.run.reset();
+      slot.state = State::Idle;
+      return run;
+    }
+    if (slot.state == State::Running) {
+      ready_.wait(lock);
+      continue;
+    }
+    if (slot.alone || max_batch_ <= 1) {
+      slot.alone = false;
+      lock.unlock();
+      return run_alone(suite_, index);
+    }
+    const std::vector<std::size_t> batch = claim_batch(index);
+    lock.unlock();
+    run_batch(batch);
+    lock.lock();
+  }
+}
+
+std::vector<std::size_t> Batches::claim_batch(std::size_t index) {
+  std::vector<std::size_t> batch{index};
+  const std::size_t at = slots_[index].plan_at;
+  if (at < plan_.size()) {
+    for (std::size_t next = at + lanes_; next < plan_.size() && batch.size() < max_batch_; next += lanes_) {
+      const Slot& slot = slots_[plan_[next]];
+      if (slot.state == State::Idle && !slot.alone) batch.push_back(plan_[next]);
+    }
+  }
+  for (const std::size_t member : batch) slots_[member].state = State::Running;
+  return batch;
+}
+
+void Batches::run_batch(const std::vector<std::size_t>& batch) {
+  std::vector<foreign::ForeignTest> targets;
+  targets.reserve(batch.size());
+  for (const std::size_t member : batch) targets.push_back(suite_.tests[member]);
+  auto end = run_targets(suite_, targets);
+  {
+    std::lock_guard lock(mutex_);
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      Slot& slot = slots_[batch[k]];
+      const foreign::TestResult* result = end ? &end->judgement.results[k] : nullptr;
+      const bool clean = end && end->judgement.run_problem.empty();
+      if (clean && (result->verdict == foreign::Verdict::Passed || result->verdict == foreign::Verdict::Skipped)) {
+        slot.run = TestRun{*result, result->output, {}};
+        slot.state = State::Ready;
+      } else {
+        // Kept from running by another test's crash: batched again. The
+        // test that asked for the batch runs alone next, so it cannot be
+        // left out of batch after batch.
+        slot.state = State::Idle;
+        slot.alone = k == 0 || !(clean && result->verdict == foreign::Verdict::NotRun);
+      }
+    }
+  }
+  ready_.notify_all();
+}
+
+}  // namespace harness::foreign_run

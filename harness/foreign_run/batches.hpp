@@ -1,0 +1,67 @@
+// Running a foreign suite's tests several to a child process, ahead of the
+// run loop asking for them: one process per test costs more than most
+// tests take.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/foreign/framework.hpp"
+#include "harness/foreign_run/suite.hpp"
+
+namespace harness::foreign_run {
+
+// What one test's run gave: the framework's verdict, and the output to show.
+struct TestRun {
+  foreign::TestResult result;
+  std::string out;
+  std::string err;
+};
+
+// Runs one test alone in a child process of the suite's executable.
+TestRun run_alone(const ForeignSuite& suite, std::size_t index);
+
+// Hands out test results, running tests in batches on the threads that ask.
+// A test that asks and has not run yet takes itself and up to
+// max_batch - 1 later tests of the plan (every `lanes`-th, so that the
+// lanes' batches interleave as the run loop hands out tests) into one
+// child. Only passes and skips are taken from a batch: a test with any
+// other verdict runs again alone, so that a failure's verdict and output
+// are exactly those of the test by itself; tests that a crash kept from
+// running are batched again.
+// `mutex_` guards `slots_`.
+class Batches {
+ public:
+  // `plan`: test indices in the order the run will ask for them.
+  Batches(const ForeignSuite& suite, const std::vector<std::size_t>& plan, std::size_t lanes,
+          std::size_t max_batch);
+
+  // The result of test `index`, waiting for or running its batch.
+  TestRun take(std::size_t index);
+
+ private:
+  enum class State { Idle, Running, Ready };
+  struct Slot {
+    State state = State::Idle;
+    bool alone = false;  // run it by itself next time
+    std::size_t plan_at = static_cast<std::size_t>(-1);
+    std::optional<TestRun> run;
+  };
+
+  std::vector<std::size_t> claim_batch(std::size_t index);
+  void run_batch(const std::vector<std::size_t>& batch);
+
+  const ForeignSuite& suite_;
+  std::vector<std::size_t> plan_;
+  std::size_t lanes_;
+  std::size_t max_batch_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace harness::foreign_run
