@@ -27,7 +27,7 @@ function(harness_add_foreign_tests target)
     set(arg_WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   endif()
   add_test(NAME ${arg_NAME}
-           COMMAND harness::run $<TARGET_FILE:${target}> ${arg_EXTRA_ARGS}
+           COMMAND $<TARGET_FILE:harness::run> $<TARGET_FILE:${target}> ${arg_EXTRA_ARGS}
            WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}")
   # A run that ends with status 0 but without its summary (cut short) fails.
   set_tests_properties(${arg_NAME} PROPERTIES
