@@ -4,7 +4,10 @@ and doctest, interleaved in one sitting, and prints a Markdown table of
 medians (wall time, CPU time, peak RSS).
 
 Usage: compare.py [--build-dir DIR] [--harness-build DIR] [--rounds N]
-                  [--only REGEX] [--no-build]
+                  [--only REGEX] [--no-build] [--foreign HARNESS_RUN]
+
+With --foreign, the rows are each peer's suites instead, and the columns the
+executable alone and under harness-run (the given path) with 1 and 2 workers.
 
 Builds first (gen_suites.py, then the CMake project beside this file, -O2),
 unless --no-build; with --harness-build (e.g. build/dev, which is -O2) the
@@ -67,6 +70,25 @@ def plan():
     return rows
 
 
+def foreign_plan(harness_run, build_dir):
+    """Rows per peer suite: the executable alone, and under harness-run."""
+    rows = []
+    suites = [("trivial-1000", {}), ("work-1000 x 200 us", {"BENCH_WORK_US": "200"}),
+              ("cpu-200 (5 ms CPU each)", {"BENCH_WORK_US": "5000"}), ("sleep-100 (20 ms each)", {}),
+              ("output-1000 (10 lines each)", {})]
+    names = {"work-1000 x 200 us": "work-1000", "cpu-200 (5 ms CPU each)": "work-200",
+             "sleep-100 (20 ms each)": "sleep-100", "output-1000 (10 lines each)": "output-1000"}
+    for label, env in suites:
+        suite = names.get(label, label)
+        for peer in PEERS:
+            exe = f"{peer}-{suite}"
+            cols = [("alone", [exe], {}),
+                    ("harness-run 1", [harness_run, os.path.join(build_dir, exe), "--test-threads", "1"], {}),
+                    ("harness-run 2", [harness_run, os.path.join(build_dir, exe), "--test-threads", "2"], {})]
+            rows.append((f"{peer} {label}", suite, env, cols))
+    return rows
+
+
 def run_once(bin_dir, argv, env):
     """Wall seconds, CPU seconds (user + system) and peak RSS in KiB."""
     path = os.path.join(bin_dir, argv[0])
@@ -111,13 +133,15 @@ def main():
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--only", default="", help="regex over row labels")
     parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--foreign", default="", help="time this harness-run against the peers' suites")
     args = parser.parse_args()
     build_dir = os.path.abspath(args.build_dir)
     if not args.no_build:
         build(build_dir, os.path.abspath(args.harness_build) if args.harness_build else "")
 
     rows = []
-    for label, suite, env, cols in plan():
+    all_rows = foreign_plan(os.path.abspath(args.foreign), build_dir) if args.foreign else plan()
+    for label, suite, env, cols in all_rows:
         if not re.search(args.only, label):
             continue
         # A framework whose package is missing was not built: its column stays empty.

@@ -31,17 +31,23 @@ std::optional<std::string> take_report(const std::string& path) {
   return std::move(*text);
 }
 
-// Runs `targets` in one child and judges them; the error says why no child
-// ran.
-std::expected<ChildEnd, std::string> run_targets(const ForeignSuite& suite,
-                                                 const std::vector<foreign::ForeignTest>& targets) {
+// Why no child ran: the framework cannot select the targets, or the
+// executable could not be started.
+struct NoRun {
+  bool unselectable;
+  std::string why;
+};
+
+// Runs `targets` in one child and judges them.
+std::expected<ChildEnd, NoRun> run_targets(const ForeignSuite& suite,
+                                           const std::vector<foreign::ForeignTest>& targets) {
   const std::string report = suite.reports.new_path();
   auto args = foreign::run_args(suite.framework, targets, suite.tests, report);
-  if (!args) return std::unexpected("cannot run this test alone: " + args.error());
+  if (!args) return std::unexpected(NoRun{true, "cannot run this test alone: " + args.error()});
   const platform::ChildSpec spec{suite.executable, std::move(*args), {}, kRemovedEnv, true,
                                  platform::current_test_deadline()};
   auto child = platform::run_child(spec);
-  if (!child) return std::unexpected("could not run `" + suite.executable + "`: " + child.error().display());
+  if (!child) return std::unexpected(NoRun{false, "could not run `" + suite.executable + "`: " + child.error().display()});
   const auto report_text = take_report(report);
   std::optional<std::string_view> report_view;
   if (report_text) report_view = *report_text;
@@ -50,12 +56,51 @@ std::expected<ChildEnd, std::string> run_targets(const ForeignSuite& suite,
   return ChildEnd{std::move(judgement), std::move(child->out), std::move(child->err)};
 }
 
+// The name as filters may confuse it with others: without case, with each
+// wildcard or separator character alike.
+std::string look_alike_key(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '*' || c == '?' || c == ':' || c == '-' || c == ',') c = '?';
+  }
+  return key;
+}
+
+// The test first, then every other test its framework's filter may not
+// tell from it.
+std::vector<foreign::ForeignTest> with_look_alikes(const ForeignSuite& suite, std::size_t index) {
+  const std::string key = look_alike_key(foreign::full_name(suite.framework, suite.tests[index]));
+  std::vector<foreign::ForeignTest> group{suite.tests[index]};
+  for (std::size_t i = 0; i < suite.tests.size(); ++i)
+    if (i != index && look_alike_key(foreign::full_name(suite.framework, suite.tests[i])) == key)
+      group.push_back(suite.tests[i]);
+  return group;
+}
+
 }  // namespace
 
 TestRun run_alone(const ForeignSuite& suite, std::size_t index) {
   auto end = run_targets(suite, {suite.tests[index]});
-  if (!end) return TestRun{foreign::TestResult{foreign::Verdict::Failed, end.error(), {}}, {}, end.error() + "\n"};
+  bool grouped = false;
+  if (!end && end.error().unselectable) {
+    // A test the filters cannot pick out alone runs with the tests they
+    // confuse it with; the report tells them apart.
+    auto group = with_look_alikes(suite, index);
+    if (group.size() > 1) {
+      if (auto again = run_targets(suite, group)) {
+        end = std::move(again);
+        grouped = true;
+      }
+    }
+  }
+  if (!end) return TestRun{foreign::TestResult{foreign::Verdict::Failed, end.error().why, {}}, {}, end.error().why + "\n"};
   TestRun run{std::move(end->judgement.results.front()), std::move(end->out), std::move(end->err)};
+  // Only the test's own part of a shared run's output is its own.
+  if (grouped) {
+    run.out = run.result.output;
+    run.err.clear();
+  }
   // How the test's process ended, when its output does not say.
   const std::string& message = run.result.message;
   const bool judged_bad = run.result.verdict == foreign::Verdict::Failed || run.result.verdict == foreign::Verdict::NotRun;
@@ -70,7 +115,13 @@ TestRun run_alone(const ForeignSuite& suite, std::size_t index) {
 Batches::Batches(const ForeignSuite& suite, const std::vector<std::size_t>& plan, std::size_t lanes,
                  std::size_t max_batch)
     : suite_(suite), plan_(plan), lanes_(lanes == 0 ? 1 : lanes), max_batch_(max_batch), slots_(suite.tests.size()) {
-  for (std::size_t at = 0; at < plan_.size(); ++at) slots_[plan_[at]].plan_at = at;
+  for (std::size_t at = 0; at < plan_.size(); ++at) {
+    Slot& slot = slots_[plan_[at]];
+    slot.plan_at = at;
+    // A test its framework cannot select alone would spoil every batch
+    // it joined: it runs by itself (with its look-alikes).
+    slot.alone = !foreign::run_args(suite.framework, std::span(&suite.tests[plan_[at]], 1), suite.tests, "-");
+  }
 }
 
 TestRun Batches::take(std::size_t index) {
@@ -123,7 +174,7 @@ void Batches::run_batch(const std::vector<std::size_t>& batch) {
       Slot& slot = slots_[batch[k]];
       const foreign::TestResult* result = end ? &end->judgement.results[k] : nullptr;
       const bool clean = end && end->judgement.run_problem.empty();
-      if (clean && (result->verdict == foreign::Verdict::Passed || result->verdict == foreign::Verdict::Skipped)) {
+      if (clean && result->verdict == foreign::Verdict::Passed) {
         slot.run = TestRun{*result, result->output, {}};
         slot.state = State::Ready;
       } else {

@@ -29,10 +29,11 @@ TestRun run_alone(const ForeignSuite& suite, std::size_t index);
 // A test that asks and has not run yet takes itself and up to
 // max_batch - 1 later tests of the plan (every `lanes`-th, so that the
 // lanes' batches interleave as the run loop hands out tests) into one
-// child. Only passes and skips are taken from a batch: a test with any
-// other verdict runs again alone, so that a failure's verdict and output
-// are exactly those of the test by itself; tests that a crash kept from
-// running are batched again.
+// child. Only passes are taken from a batch: a test with any other verdict
+// runs again alone, so that a failure's or a skip's verdict and output are
+// exactly those of the test by itself (a suite's failed set-up skips its
+// tests in a batch, and fails the one run alone); tests that a crash kept
+// from running are batched again.
 // `mutex_` guards `slots_`.
 class Batches {
  public:

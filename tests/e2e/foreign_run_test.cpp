@@ -1,0 +1,125 @@
+// End-to-end tests of harness-run on suites written with GoogleTest,
+// Catch2 and doctest (tests/foreign/fixtures): the same report whether
+// tests run in batches or each alone, on one worker or reused ones, and
+// the harness's formats and selection over foreign tests.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e_driver.hpp"
+
+namespace {
+
+using e2e::Invocation;
+using e2e::Outcome;
+
+Invocation harness_run(const std::string& framework, std::vector<std::string> args, std::vector<std::string> env = {}) {
+  args.insert(args.begin(), std::string(E2E_FOREIGN_DIR) + "/foreign_" + framework + "_suite");
+  env.insert(env.begin(), "ZIMBEL_BOOTSTRAP=1");
+  const std::string path = E2E_HARNESS_RUN;
+  const auto slash = path.rfind('/');
+  Invocation invocation{path.substr(0, slash), path.substr(slash + 1), std::move(args), std::move(env)};
+  invocation.timeout_seconds = 120;
+  return invocation;
+}
+
+// Hides what differs between machines and runs: the source tree's place,
+// the frameworks' own timings.
+std::string normalised(std::string text) {
+  text = e2e::normalise(std::move(text));
+  const std::string source = std::string(E2E_SOURCE_DIR) + "/";
+  for (std::size_t at = text.find(source); at != std::string::npos; at = text.find(source, at))
+    text.replace(at, source.size(), "");
+  static const std::regex millis(R"(\(\d+ ms( total)?\))");
+  return std::regex_replace(text, millis, "({ms}$1)");
+}
+
+class Suites : public testing::TestWithParam<std::string> {};
+
+// Batches give what single runs give: every failure and skip is run again
+// alone, so verdicts and shown output agree byte for byte.
+TEST_P(Suites, ReportTheSameInEveryMode) {
+  const std::string& framework = GetParam();
+  for (const auto& env : std::vector<std::vector<std::string>>{
+           {}, {"HARNESS_RUN_BATCH=1"}, {"HARNESS_REUSE_THREADS=0"}, {"HARNESS_RUN_BATCH=2"}}) {
+    SCOPED_TRACE(env.empty() ? "default" : env.front());
+    const Outcome outcome = e2e::run(harness_run(framework, {"--test-threads=1"}, env));
+    ASSERT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.status, 101) << outcome.err;
+    const std::string message = e2e::compare_with_golden("foreign_" + framework + ".out", normalised(outcome.out));
+    EXPECT_TRUE(message.empty()) << message;
+  }
+}
+
+// The `test ... ok` lines of a pretty report, sorted.
+std::string result_lines(const std::string& out) {
+  static const std::regex line(R"((^|\n)(test [^\n]*))");
+  std::string lines;
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) lines += (*it)[2].str() + "\n";
+  return e2e::sorted_lines(normalised(lines));
+}
+
+// Two workers: results arrive in another order, the same ones.
+TEST_P(Suites, GiveTheSameResultsOnTwoWorkers) {
+  const std::string& framework = GetParam();
+  const Outcome serial = e2e::run(harness_run(framework, {"--test-threads=1"}));
+  for (const auto& env : std::vector<std::vector<std::string>>{{}, {"HARNESS_RUN_BATCH=1"}}) {
+    SCOPED_TRACE(env.empty() ? "default" : env.front());
+    const Outcome parallel = e2e::run(harness_run(framework, {"--test-threads=2"}, env));
+    ASSERT_FALSE(parallel.timed_out);
+    EXPECT_EQ(parallel.status, serial.status);
+    EXPECT_EQ(result_lines(parallel.out), result_lines(serial.out));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ForeignRun, Suites, testing::Values("gtest", "catch2", "doctest"));
+
+// The harness's listing, filters and machine-readable formats over a
+// foreign suite.
+TEST(ForeignRun, ListsFiltersAndReportsInTheHarnessFormats) {
+  const Outcome list = e2e::run(harness_run("gtest", {"--list", "--format=terse"}));
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("Prefix/Numbers::IsSmall/0: test\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Basic::Passes: test\n"), std::string::npos) << list.out;
+
+  const Outcome exact = e2e::run(harness_run("gtest", {"--exact", "Basic::Passes", "Skip::WithReason"}));
+  EXPECT_EQ(exact.status, 0) << exact.err;
+  EXPECT_NE(exact.out.find("test Skip::WithReason ... ignored, needs a GPU"), std::string::npos) << exact.out;
+  EXPECT_NE(exact.out.find("1 passed; 0 failed; 1 ignored; 0 measured; 28 filtered out"), std::string::npos)
+      << exact.out;
+
+  const Outcome json =
+      e2e::run(harness_run("gtest", {"-Zunstable-options", "--format=json", "--exact", "Basic::FailsWithMessage"}));
+  EXPECT_EQ(json.status, 101);
+  EXPECT_NE(json.out.find(R"("name": "Basic::FailsWithMessage", "event": "failed", "stdout": ")"), std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("one is not two"), std::string::npos) << json.out;
+}
+
+TEST(ForeignRun, RefusesWhatIsNotATestExecutable) {
+  const std::string path = E2E_HARNESS_RUN;
+  const auto slash = path.rfind('/');
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{"/bin/true"}, {}, "error: `/bin/true` is not a GoogleTest, Catch2 or doctest test executable"},
+      {{"/nonexistent/tests"}, {}, "error: cannot read `/nonexistent/tests`"},
+      {{}, {}, "error: no test executable given"},
+      {{"/bin/true"}, {"HARNESS_FRAMEWORK=junit"}, "HARNESS_FRAMEWORK is `junit`, should be gtest, catch2 or doctest."},
+      {{"/bin/true"}, {"HARNESS_FRAMEWORK=gtest"}, "error: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome outcome = e2e::run(Invocation{path.substr(0, slash), path.substr(slash + 1), c.args, c.env});
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+}  // namespace
