@@ -28,7 +28,7 @@ install(FILES ${PROJECT_BINARY_DIR}/harness-config.cmake
 
 # pkg-config: static libraries, so every module is named, each before the
 # modules it uses (README: dependencies point one way).
-set(harness_link_order entry check console execution formatters selection cli term bench model platform support)
+set(harness_link_order foreign entry check console execution formatters selection cli term bench model platform support)
 set(harness_pc_libs "")
 foreach(module IN LISTS harness_link_order)
   string(APPEND harness_pc_libs " -lharness_${module}")

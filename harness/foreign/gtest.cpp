@@ -1,0 +1,306 @@
+#include "harness/foreign/gtest.hpp"
+
+#include <optional>
+
+#include "harness/foreign/text.hpp"
+#include "harness/foreign/xml.hpp"
+
+namespace harness::foreign::gtest {
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, start);
+    pieces.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) return pieces;
+    start = at + 1;
+  }
+}
+
+bool any_pattern_matches(std::string_view patterns, std::string_view name) {
+  for (const std::string_view pattern : split(patterns, ':'))
+    if (text::glob_matches(name, pattern)) return true;
+  return false;
+}
+
+// The XML report's value for a failure or skip: the element's text (CDATA),
+// else its message attribute.
+std::string element_message(const xml::Element& element) {
+  std::string_view body = element.text;
+  if (text::trim(body).empty()) body = element.attribute("message");
+  return std::string(text::trim(body));
+}
+
+// A skip message is "file:line\nreason"; the reason alone is wanted.
+std::string skip_reason(std::string_view message) {
+  const std::size_t newline = message.find('\n');
+  if (newline == std::string_view::npos) return {};
+  return std::string(text::trim(message.substr(newline + 1)));
+}
+
+constexpr std::string_view kRun = "[ RUN      ] ";
+constexpr std::string_view kOk = "[       OK ] ";
+constexpr std::string_view kFailed = "[  FAILED  ] ";
+constexpr std::string_view kSkipped = "[  SKIPPED ] ";
+constexpr std::string_view kSuiteFailure = ": SetUpTestSuite or TearDownTestSuite";
+
+// Where `marker` + `name` stands in `line` followed by the end of the line,
+// " (" (the time) or ", where " (a parameter); npos when it does not.
+std::size_t find_end_marker(std::string_view line, std::string_view marker, std::string_view name) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = line.find(marker, from);
+    if (at == std::string_view::npos) return at;
+    const std::string_view rest = line.substr(at + marker.size());
+    if (rest.starts_with(name)) {
+      const std::string_view after = rest.substr(name.size());
+      if (after.empty() || after.starts_with(" (") || after.starts_with(", where ")) return at;
+    }
+    from = at + 1;
+  }
+}
+
+}  // namespace
+
+ListingStep listing_step(const std::string& report_path) {
+  // The filter overrides a GTEST_FILTER the environment may hold.
+  return {{"--gtest_list_tests", "--gtest_filter=*", "--gtest_output=xml:" + report_path}, true};
+}
+
+bool is_disabled(std::string_view suite, std::string_view test) {
+  constexpr std::string_view kDisabled = "DISABLED_*:*/DISABLED_*";
+  return any_pattern_matches(kDisabled, suite) || any_pattern_matches(kDisabled, test);
+}
+
+std::expected<std::vector<ForeignTest>, std::string> parse_listing(std::string_view xml_text) {
+  const xml::Document doc = xml::parse(xml_text);
+  if (!doc.complete) return std::unexpected("malformed GoogleTest listing: " + doc.problem);
+  if (doc.root().name != "testsuites")
+    return std::unexpected("malformed GoogleTest listing: root element <" + doc.root().name + ">, expected <testsuites>");
+  std::vector<ForeignTest> tests;
+  for (const std::size_t s : doc.root().children) {
+    const xml::Element& suite = doc.at(s);
+    if (suite.name != "testsuite") continue;
+    if (!suite.has_attribute("name")) return std::unexpected("malformed GoogleTest listing: a <testsuite> without a name");
+    for (const std::size_t c : suite.children) {
+      const xml::Element& test = doc.at(c);
+      if (test.name != "testcase") continue;
+      if (!test.has_attribute("name"))
+        return std::unexpected("malformed GoogleTest listing: a <testcase> without a name in " +
+                               std::string(suite.attribute("name")));
+      ForeignTest t;
+      t.suite = suite.attribute("name");
+      t.test = test.attribute("name");
+      t.name = t.suite + "::" + t.test;
+      t.ignored = is_disabled(t.suite, t.test);
+      t.file = test.attribute("file");
+      if (test.has_attribute("line")) {
+        const auto line = text::parse_line_number(test.attribute("line"));
+        if (!line) return std::unexpected("malformed GoogleTest listing: bad line number of " + t.suite + "." + t.test);
+        t.line = *line;
+      }
+      tests.push_back(std::move(t));
+    }
+  }
+  return tests;
+}
+
+std::string pattern_for(std::string_view full_name) {
+  std::string pattern(full_name);
+  for (char& c : pattern)
+    if (c == '*' || c == '?' || c == ':' || c == '-') c = '?';
+  return pattern;
+}
+
+bool filter_selects(std::string_view filter, std::string_view full_name) {
+  // Everything after the first '-' is the negative half; a filter that is
+  // only negative selects everything else.
+  const std::size_t dash = filter.find('-');
+  std::string_view positive = filter.substr(0, dash);
+  if (dash != std::string_view::npos && positive.empty()) positive = "*";
+  if (!any_pattern_matches(positive, full_name)) return false;
+  return dash == std::string_view::npos || !any_pattern_matches(filter.substr(dash + 1), full_name);
+}
+
+std::expected<std::string, std::string> filter_for(std::span<const ForeignTest> targets,
+                                                   std::span<const ForeignTest> listing) {
+  if (targets.empty()) return std::unexpected("no test to select");
+  std::vector<std::string> wanted;
+  std::vector<std::string> positives;
+  for (const ForeignTest& t : targets) {
+    wanted.push_back(full_name(Framework::Gtest, t));
+    positives.push_back(pattern_for(wanted.back()));
+  }
+  const std::string positive = text::join(positives, ":");
+  const auto is_wanted = [&](const std::string& name) {
+    for (const std::string& w : wanted)
+      if (w == name) return true;
+    return false;
+  };
+  std::vector<std::string> negatives;
+  for (const ForeignTest& other : listing) {
+    const std::string name = full_name(Framework::Gtest, other);
+    if (is_wanted(name) || !any_pattern_matches(positive, name)) continue;
+    const std::string negative = pattern_for(name);
+    for (const std::string& w : wanted)
+      if (text::glob_matches(w, negative))
+        return std::unexpected("cannot select " + w + " without " + name +
+                               ": --gtest_filter has no escapes and the names differ only in *?:- characters");
+    negatives.push_back(negative);
+  }
+  std::string filter = positive;
+  if (!negatives.empty()) filter += "-" + text::join(negatives, ":");
+  return filter;
+}
+
+std::expected<std::vector<std::string>, std::string> run_args(std::span<const ForeignTest> targets,
+                                                              std::span<const ForeignTest> listing,
+                                                              const std::string& report_path) {
+  auto filter = filter_for(targets, listing);
+  if (!filter) return std::unexpected(std::move(filter).error());
+  // Each flag that could come from a GTEST_* variable and change what runs
+  // or how the console reads is set on the command line, which wins.
+  return std::vector<std::string>{
+      "--gtest_filter=" + *filter,
+      "--gtest_also_run_disabled_tests=1",
+      "--gtest_output=xml:" + report_path,
+      "--gtest_brief=0",
+      "--gtest_color=no",
+      "--gtest_shuffle=0",
+      "--gtest_repeat=1",
+      "--gtest_fail_fast=0",
+      "--gtest_break_on_failure=0",
+      "--gtest_throw_on_failure=0",
+  };
+}
+
+RunReport read_report(std::string_view xml_text) {
+  RunReport report;
+  const xml::Document doc = xml::parse(xml_text);
+  // The file is written in one go at the end of the run: anything less
+  // than a whole document is not to be relied on.
+  if (!doc.complete || doc.root().name != "testsuites") return report;
+  report.complete = true;
+  for (const std::size_t s : doc.root().children) {
+    const xml::Element& suite = doc.at(s);
+    if (suite.name != "testsuite") continue;
+    for (const std::size_t c : suite.children) {
+      const xml::Element& test = doc.at(c);
+      if (test.name != "testcase") continue;
+      ReportedTest r;
+      r.suite = suite.attribute("name");
+      r.test = test.attribute("name");
+      r.file = test.attribute("file");
+      r.line = text::parse_line_number(test.attribute("line")).value_or(0);
+      r.finished = true;
+      std::vector<std::string> failures;
+      std::optional<std::string> skipped;
+      for (const std::size_t d : test.children) {
+        const xml::Element& detail = doc.at(d);
+        if (detail.name == "failure") failures.push_back(element_message(detail));
+        if (detail.name == "skipped") skipped = skip_reason(element_message(detail));
+      }
+      if (!failures.empty()) {
+        r.verdict = Verdict::Failed;
+        r.message = text::join(failures, "\n\n");
+      } else if (skipped || test.attribute("result") == "skipped") {
+        r.verdict = Verdict::Skipped;
+        r.message = skipped.value_or("");
+      } else if (test.attribute("status") == "notrun") {
+        r.verdict = Verdict::Skipped;
+        r.message = "disabled";
+      } else {
+        r.verdict = Verdict::Passed;
+      }
+      report.tests.push_back(std::move(r));
+    }
+  }
+  return report;
+}
+
+RunReport read_console(std::span<const ForeignTest> targets, std::string_view out) {
+  RunReport report;
+  std::vector<std::string> names;
+  for (const ForeignTest& t : targets) names.push_back(full_name(Framework::Gtest, t));
+  std::vector<bool> seen(targets.size(), false);
+  std::optional<std::size_t> open;  // index into targets
+  std::string block;
+  for (const std::string_view line : text::lines(out)) {
+    if (!open) {
+      if (const std::size_t at = line.find(kRun); at != std::string_view::npos) {
+        const std::string_view name = line.substr(at + kRun.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+          if (seen[i] || names[i] != name) continue;
+          seen[i] = true;
+          open = i;
+          block.clear();
+          break;
+        }
+        continue;
+      }
+      if (line.starts_with(kFailed) && line.ends_with(kSuiteFailure)) report.notes.emplace_back(line);
+      if (line.starts_with("[==========] ") && line.find(" ran.") != std::string_view::npos) report.complete = true;
+      continue;
+    }
+    const std::string& name = names[*open];
+    std::optional<Verdict> verdict;
+    std::size_t at = std::string_view::npos;
+    if ((at = find_end_marker(line, kOk, name)) != std::string_view::npos)
+      verdict = Verdict::Passed;
+    else if ((at = find_end_marker(line, kFailed, name)) != std::string_view::npos)
+      verdict = Verdict::Failed;
+    else if ((at = find_end_marker(line, kSkipped, name)) != std::string_view::npos)
+      verdict = Verdict::Skipped;
+    if (!verdict) {
+      block += line;
+      block += '\n';
+      continue;
+    }
+    block += line.substr(0, at);  // output that lacked its final newline
+    ReportedTest r;
+    r.suite = targets[*open].suite;
+    r.test = targets[*open].test;
+    r.finished = true;
+    r.verdict = *verdict;
+    r.output = block;
+    if (*verdict == Verdict::Failed) r.message = std::string(text::trim(block));
+    if (*verdict == Verdict::Skipped) {
+      // "file:line: Skipped" then the reason, up to the end marker.
+      const std::size_t mark = block.rfind(": Skipped\n");
+      if (mark != std::string::npos) r.message = std::string(text::trim(std::string_view(block).substr(mark + 10)));
+    }
+    report.tests.push_back(std::move(r));
+    open.reset();
+  }
+  if (open) {
+    ReportedTest r;
+    r.suite = targets[*open].suite;
+    r.test = targets[*open].test;
+    r.finished = false;
+    r.output = block;
+    r.message = std::string(text::trim(block));
+    report.tests.push_back(std::move(r));
+    report.complete = false;
+  }
+  return report;
+}
+
+Judgement judge(std::span<const ForeignTest> targets, const ChildRun& run) {
+  RunReport console = read_console(targets, run.out);
+  if (run.report) {
+    RunReport report = read_report(*run.report);
+    if (report.complete) {
+      // The file has the verdicts; the console has what each test printed.
+      for (ReportedTest& r : report.tests)
+        for (const ReportedTest& c : console.tests)
+          if (c.suite == r.suite && c.test == r.test) r.output = c.output;
+      report.notes = std::move(console.notes);
+      return judge_report(targets, report, run.wait_status);
+    }
+  }
+  return judge_report(targets, console, run.wait_status);
+}
+
+}  // namespace harness::foreign::gtest
