@@ -8,8 +8,6 @@
 namespace harness::foreign::catch2 {
 namespace {
 
-constexpr std::string_view kSpaces = " \t\r\n";
-
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Catch2's normalisation of names and patterns: lower case, trimmed.
@@ -155,7 +153,7 @@ std::expected<std::vector<ForeignTest>, std::string> parse_listing(std::string_v
 std::optional<std::string> pattern_for(std::string_view name) {
   const std::string token = token_for(name);
   std::string out;
-  bool in_name = false;  // the spec parser has started a name; before that ' ', '~', '[', '"' mean other things
+  bool in_name = false;  // the filter parser has started a name; before that ' ', '~', '[', '"' mean other things
   for (std::size_t i = 0; i < token.size(); ++i) {
     const char c = token[i];
     bool escape = c == ',' || c == '\\';
@@ -194,13 +192,13 @@ bool pattern_selects(std::string_view wanted, std::string_view name) {
   return subject == pattern;
 }
 
-std::expected<std::string, std::string> spec_for(std::span<const ForeignTest> targets,
+std::expected<std::string, std::string> filter_for(std::span<const ForeignTest> targets,
                                                  std::span<const ForeignTest> listing) {
   if (targets.empty()) return std::unexpected("no test to select");
   std::vector<std::string> patterns;
   for (const ForeignTest& t : targets) {
     auto pattern = pattern_for(t.test);
-    if (!pattern) return std::unexpected("a Catch2 test spec cannot name `" + t.test + "`");
+    if (!pattern) return std::unexpected("a Catch2 test filter cannot name `" + t.test + "`");
     patterns.push_back(std::move(*pattern));
   }
   for (const ForeignTest& other : listing) {
@@ -219,11 +217,11 @@ std::expected<std::string, std::string> spec_for(std::span<const ForeignTest> ta
 std::expected<std::vector<std::string>, std::string> run_args(std::span<const ForeignTest> targets,
                                                               std::span<const ForeignTest> listing,
                                                               const std::string& report_path) {
-  auto spec = spec_for(targets, listing);
-  if (!spec) return std::unexpected(std::move(spec).error());
+  auto filter = filter_for(targets, listing);
+  if (!filter) return std::unexpected(std::move(filter).error());
   // A path starting with '%' would name one of Catch2's own streams.
   const std::string out = report_path.starts_with('%') ? "./" + report_path : report_path;
-  return std::vector<std::string>{"--reporter", "xml", "--out", out, "--order", "decl", "--use-colour", "no", *spec};
+  return std::vector<std::string>{"--reporter", "xml", "--out", out, "--order", "decl", "--use-colour", "no", *filter};
 }
 
 std::string written_name(std::string_view name) { return xml_writer_form(text::trim(name)); }

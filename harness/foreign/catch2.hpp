@@ -1,6 +1,6 @@
 // Catch2 v2 executables: the listing is the plain names-only one (v2 lists
 // through no reporter), taken twice: every test, then the hidden ones.
-// Runs select by a test spec of exact names and report through the XML
+// Runs select by a filter of exact names and report through the XML
 // reporter into a file, which Catch2 also completes after a fatal signal.
 #pragma once
 
@@ -23,8 +23,8 @@ std::vector<ListingStep> listing_steps();
 // `all` and `hidden` are the standard outputs of the two steps.
 std::expected<std::vector<ForeignTest>, std::string> parse_listing(std::string_view all, std::string_view hidden);
 
-// The test-spec pattern that names `name` exactly, with the spec's special
-// characters escaped. nullopt for a name the spec cannot express (one that
+// The filter pattern that names `name` exactly, with the characters the
+// filter reserves escaped. nullopt for a name it cannot express (one that
 // is empty or only spaces, `~`, `[` and quotes).
 std::optional<std::string> pattern_for(std::string_view name);
 
@@ -33,8 +33,8 @@ std::optional<std::string> pattern_for(std::string_view name);
 // at either end of a pattern is a wildcard whatever its escaping.
 bool pattern_selects(std::string_view wanted, std::string_view name);
 
-// The spec selecting exactly `targets` among `listing`, or why none can.
-std::expected<std::string, std::string> spec_for(std::span<const ForeignTest> targets,
+// The filter selecting exactly `targets` among `listing`, or why none can.
+std::expected<std::string, std::string> filter_for(std::span<const ForeignTest> targets,
                                                  std::span<const ForeignTest> listing);
 
 std::expected<std::vector<std::string>, std::string> run_args(std::span<const ForeignTest> targets,

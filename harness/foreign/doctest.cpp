@@ -141,8 +141,8 @@ std::string pattern_for(std::string_view text_in) {
 
 std::vector<std::string> split_filter(std::string_view value) {
   // As doctest's parseCommaSepArgs: "\," and "\\" are escapes, a backslash
-  // before anything else stays, empty parts are dropped.
-  std::vector<std::string> parts;
+  // before anything else stays, empty pieces are dropped.
+  std::vector<std::string> pieces;
   std::string current;
   bool backslash = false;
   for (const char c : value) {
@@ -157,15 +157,15 @@ std::vector<std::string> split_filter(std::string_view value) {
     if (c == '\\') {
       backslash = true;
     } else if (c == ',') {
-      if (!current.empty()) parts.push_back(std::move(current));
+      if (!current.empty()) pieces.push_back(std::move(current));
       current.clear();
     } else {
       current += c;
     }
   }
   if (backslash) current += '\\';
-  if (!current.empty()) parts.push_back(std::move(current));
-  return parts;
+  if (!current.empty()) pieces.push_back(std::move(current));
+  return pieces;
 }
 
 bool filters_select(const Filters& filters, const ForeignTest& test) {

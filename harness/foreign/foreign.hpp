@@ -1,5 +1,5 @@
 // The entry points for running another framework's test executable, each
-// dispatching to that framework's adapter. The caller's part:
+// dispatching to that framework's adapter. What the caller does:
 //   1. run each listing_steps() child, check its status with
 //      check_listing_status(), and give parse_listing() one text per step
 //      (the report file's content where the step says so, else stdout);

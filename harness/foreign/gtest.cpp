@@ -10,12 +10,12 @@ namespace harness::foreign::gtest {
 namespace {
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
+  std::vector<std::string_view> pieces;
   std::size_t start = 0;
   for (;;) {
     const std::size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) return parts;
+    pieces.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) return pieces;
     start = at + 1;
   }
 }
@@ -116,7 +116,7 @@ std::string pattern_for(std::string_view full_name) {
 }
 
 bool filter_selects(std::string_view filter, std::string_view full_name) {
-  // Everything after the first '-' is the negative part; a filter that is
+  // Everything after the first '-' is the negative half; a filter that is
   // only negative selects everything else.
   const std::size_t dash = filter.find('-');
   std::string_view positive = filter.substr(0, dash);
@@ -188,7 +188,7 @@ RunReport read_report(std::string_view xml_text) {
   RunReport report;
   const xml::Document doc = xml::parse(xml_text);
   // The file is written in one go at the end of the run: anything less
-  // than a whole document is not to be trusted.
+  // than a whole document is not to be relied on.
   if (!doc.complete || doc.root().name != "testsuites") return report;
   report.complete = true;
   for (const std::size_t s : doc.root().children) {

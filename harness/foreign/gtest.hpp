@@ -31,7 +31,7 @@ std::string pattern_for(std::string_view full_name);
 bool filter_selects(std::string_view filter, std::string_view full_name);
 
 // A filter selecting exactly `targets` among `listing`: the wildcards that
-// stand for special characters may match other listed tests, which are
+// stand for reserved characters may match other listed tests, which are
 // then excluded by negative patterns. An error when no filter can tell the
 // targets from the rest.
 std::expected<std::string, std::string> filter_for(std::span<const ForeignTest> targets,

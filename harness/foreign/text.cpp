@@ -72,11 +72,11 @@ std::string tail(std::string_view text, std::size_t limit) {
   return "[...]" + std::string(text.substr(text.size() - limit));
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
   std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i != 0) out += separator;
-    out += parts[i];
+    out += pieces[i];
   }
   return out;
 }

@@ -30,6 +30,6 @@ bool glob_matches(std::string_view name, std::string_view pattern);
 std::string tail(std::string_view text, std::size_t limit);
 
 // Joins the texts with `separator` between them.
-std::string join(const std::vector<std::string>& parts, std::string_view separator);
+std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
 }  // namespace harness::foreign::text

@@ -74,6 +74,7 @@ class Reader {
   explicit Reader(std::string_view text) : text_(text) {}
 
   Document run() {
+    if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a UTF-8 byte order mark
     while (pos_ < text_.size() && doc_.problem.empty()) step();
     if (doc_.problem.empty()) {
       if (!doc_.has_root())

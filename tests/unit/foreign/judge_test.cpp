@@ -20,7 +20,7 @@ struct SingleCase {
   Framework framework;
   std::string name;
   Verdict verdict;
-  std::vector<std::string> message_parts;  // each must be in the message
+  std::vector<std::string> message_pieces;  // each must be in the message
 };
 
 void PrintTo(const SingleCase& c, std::ostream* os) {
@@ -36,9 +36,9 @@ TEST_P(RunAlone, GetsTheFrameworksVerdict) {
   const harness::foreign::TestResult& result = ran.judgement.results[0];
   EXPECT_EQ(result.verdict, c.verdict) << harness::foreign::verdict_name(result.verdict) << ": " << result.message
                                        << "\nstdout:\n" << ran.child.out << "\nstderr:\n" << ran.child.err;
-  for (const std::string& part : c.message_parts)
-    EXPECT_NE(result.message.find(part), std::string::npos) << "`" << part << "` not in:\n" << result.message;
-  if (c.message_parts.empty() && c.verdict != Verdict::Skipped) {
+  for (const std::string& piece : c.message_pieces)
+    EXPECT_NE(result.message.find(piece), std::string::npos) << "`" << piece << "` not in:\n" << result.message;
+  if (c.message_pieces.empty() && c.verdict != Verdict::Skipped) {
     EXPECT_EQ(result.message, "");
   }
   EXPECT_EQ(ran.judgement.run_problem, "");

@@ -82,7 +82,7 @@ TEST(Listing, GtestKeepsTheRunOrder) {
   EXPECT_EQ(tests[1].name, "Basic::FailsWithMessage");
 }
 
-TEST(Listing, DoctestKeepsTestsOfTheSameNameApart) {
+TEST(Listing, DoctestKeepsEveryTestOfTheSameName) {
   int same_name = 0;
   int twice = 0;
   for (const ForeignTest& t : foreign_test::listing(Framework::Doctest)) {
@@ -97,7 +97,7 @@ struct DamagedCase {
   std::string label;
   Framework framework;
   std::vector<std::string> outputs;
-  std::string error;  // a part of the expected message
+  std::string error;  // a piece of the expected message
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.label; }

@@ -41,8 +41,8 @@ struct JudgeCase {
   bool complete;
   int wait_status;
   std::vector<Verdict> verdicts;
-  std::string problem_part;  // empty: no run problem
-  std::string first_message_part;
+  std::string problem_piece;  // empty: no run problem
+  std::string first_message_piece;
 };
 
 void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.label; }
@@ -60,12 +60,12 @@ TEST_P(JudgeReport, ChargesTheEndToTheRightTest) {
   ASSERT_EQ(judgement.results.size(), c.verdicts.size());
   for (std::size_t i = 0; i < c.verdicts.size(); ++i)
     EXPECT_EQ(judgement.results[i].verdict, c.verdicts[i]) << c.targets[i] << ": " << judgement.results[i].message;
-  if (c.problem_part.empty()) {
+  if (c.problem_piece.empty()) {
     EXPECT_EQ(judgement.run_problem, "");
   } else {
-    EXPECT_NE(judgement.run_problem.find(c.problem_part), std::string::npos) << judgement.run_problem;
+    EXPECT_NE(judgement.run_problem.find(c.problem_piece), std::string::npos) << judgement.run_problem;
   }
-  EXPECT_NE(judgement.results[0].message.find(c.first_message_part), std::string::npos)
+  EXPECT_NE(judgement.results[0].message.find(c.first_message_piece), std::string::npos)
       << judgement.results[0].message;
 }
 

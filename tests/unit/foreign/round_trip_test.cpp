@@ -1,6 +1,6 @@
 // Every listed test of each fixture, run by its exact name: exactly that
 // test runs, whatever punctuation its name holds. Tests the framework
-// cannot tell apart are refused instead.
+// cannot distinguish are refused instead.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,6 @@
 // How each framework's selection is built and checked, without running
 // anything: the escapes, the emulated matching, and the refusals when the
-// framework's filters cannot tell tests apart.
+// framework's filters cannot distinguish tests.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +23,7 @@ ForeignTest named(const std::string& suite, const std::string& test, const std::
   return {suite.empty() ? test : suite + "::" + test, suite, test, false, file, line};
 }
 
-TEST(GtestSelection, WildcardsStandForTheSpecialCharacters) {
+TEST(GtestSelection, WildcardsStandForTheReservedCharacters) {
   EXPECT_EQ(harness::foreign::gtest::pattern_for("A-b.c:d*e?f"), "A?b.c?d?e?f");
   EXPECT_TRUE(harness::foreign::gtest::filter_selects("A?b.c", "A-b.c"));
   EXPECT_FALSE(harness::foreign::gtest::filter_selects("A?b.c", "A-b.cc"));
@@ -40,7 +40,7 @@ TEST(GtestSelection, ExcludesTestsTheWildcardsAlsoMatch) {
     EXPECT_EQ(harness::foreign::gtest::filter_selects(*filter, t.suite + "." + t.test), t.test == "a*b") << t.test;
 }
 
-TEST(GtestSelection, RefusesNamesThatDifferOnlyInSpecialCharacters) {
+TEST(GtestSelection, RefusesNamesThatDifferOnlyInReservedCharacters) {
   const std::vector<ForeignTest> listing{gtest_test("S", "a*b"), gtest_test("S", "a-b")};
   const auto filter = harness::foreign::gtest::filter_for({&listing[0], 1}, listing);
   ASSERT_FALSE(filter.has_value());
@@ -58,7 +58,7 @@ void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
 
 class Catch2Pattern : public testing::TestWithParam<PatternCase> {};
 
-TEST_P(Catch2Pattern, EscapesWhatTheSpecParserWouldTakeApart) {
+TEST_P(Catch2Pattern, EscapesWhatTheFilterParserWouldSplit) {
   const auto pattern = harness::foreign::catch2::pattern_for(GetParam().name);
   ASSERT_TRUE(pattern.has_value());
   EXPECT_EQ(*pattern, GetParam().pattern);
@@ -89,12 +89,12 @@ TEST(Catch2Selection, MatchesAsCatch2Does) {
   EXPECT_TRUE(pattern_selects("exclude:x", "exclude:x"));
 }
 
-TEST(Catch2Selection, RefusesTestsItCannotTellApart) {
+TEST(Catch2Selection, RefusesTestsItCannotDistinguish) {
   const std::vector<ForeignTest> listing{named("", "Case Only"), named("", "case only"), named("", "other")};
-  const auto spec = harness::foreign::catch2::spec_for({&listing[0], 1}, listing);
-  ASSERT_FALSE(spec.has_value());
-  EXPECT_NE(spec.error().find("case only"), std::string::npos) << spec.error();
-  const auto both = harness::foreign::catch2::spec_for({&listing[0], 2}, listing);
+  const auto filter = harness::foreign::catch2::filter_for({&listing[0], 1}, listing);
+  ASSERT_FALSE(filter.has_value());
+  EXPECT_NE(filter.error().find("case only"), std::string::npos) << filter.error();
+  const auto both = harness::foreign::catch2::filter_for({&listing[0], 2}, listing);
   ASSERT_TRUE(both.has_value()) << both.error();
   EXPECT_EQ(*both, "Case Only,case only");
 }
@@ -113,7 +113,7 @@ TEST(DoctestSelection, FilterValuesSplitBackIntoTheNames) {
   EXPECT_EQ(harness::foreign::doctest::pattern_for("a*b?"), "a?b?");
 }
 
-TEST(DoctestSelection, TellsTestsApartBySuiteThenFile) {
+TEST(DoctestSelection, DistinguishesTestsBySuiteThenFile) {
   const std::vector<ForeignTest> listing{named("one", "same"), named("two", "same"), named("", "same", "b.cpp"),
                                          named("", "same", "c.cpp")};
   for (std::size_t i = 0; i < listing.size(); ++i) {

@@ -37,6 +37,11 @@ TEST(Xml, DecodesAttributesTextAndCdata) {
   EXPECT_EQ(failure.text, "x < y && <tag> and & more");
 }
 
+TEST(Xml, SkipsAByteOrderMark) {
+  const xml::Document doc = xml::parse("\xEF\xBB\xBF<a/>");
+  EXPECT_TRUE(doc.complete) << doc.problem;
+}
+
 // Every cut of a whole report: reading stops without a crash, says why,
 // and keeps the elements begun so far, the open ones marked so.
 TEST(Xml, EveryTruncationKeepsWhatCameBefore) {
