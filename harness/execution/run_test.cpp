@@ -229,6 +229,8 @@ void run_test_in_process(model::TestId id, model::TestDesc desc, bool nocapture,
   if (!failure && thread_panic) failure = support::PanicPayload::text(std::move(*thread_panic));
   auto result = model::calc_result(desc, failure, time_opts, exec_time);
   if (auto reason = platform::take_skip(); reason && !failure) result = model::TestResult::skipped(std::move(*reason));
+  if (auto message = platform::take_failure_message(); message && result.kind == model::TestResult::Kind::Failed)
+    result = model::TestResult::failed_with_message(std::move(*message));
   slot.send(model::CompletedTest{id, std::move(desc), std::move(result), exec_time, std::move(captured)});
   // A test that took the fatal signals' handlers away gets them back here,
   // while the run loop reports its result. One test at a time, the next

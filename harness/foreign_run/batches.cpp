@@ -1,8 +1,11 @@
 #include "harness/foreign_run/batches.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <expected>
 #include <utility>
 
+#include "harness/execution/time_limit.hpp"
 #include "harness/foreign/foreign.hpp"
 #include "harness/platform/file.hpp"
 #include "harness/platform/process.hpp"
@@ -19,7 +22,17 @@ struct ChildEnd {
   foreign::Judgement judgement;
   std::string out;
   std::string err;
+  bool timed_out = false;
 };
+
+// When the child must end: a little before the harness gives up on the
+// test, so that its output and the reason still reach the report.
+platform::Deadline child_deadline(const ForeignSuite& suite) {
+  const platform::Deadline deadline = platform::current_test_deadline();
+  if (!deadline) return deadline;
+  const auto margin = std::min(std::chrono::milliseconds(600), std::chrono::milliseconds(suite.limit_ms / 4));
+  return *deadline - margin;
+}
 
 // The report a child wrote, if any; removed once read.
 std::optional<std::string> take_report(const std::string& path) {
@@ -44,8 +57,7 @@ std::expected<ChildEnd, NoRun> run_targets(const ForeignSuite& suite,
   const std::string report = suite.reports.new_path();
   auto args = foreign::run_args(suite.framework, targets, suite.tests, report);
   if (!args) return std::unexpected(NoRun{true, "cannot run this test alone: " + args.error()});
-  const platform::ChildSpec spec{suite.executable, std::move(*args), {}, kRemovedEnv, true,
-                                 platform::current_test_deadline()};
+  const platform::ChildSpec spec{suite.executable, std::move(*args), {}, kRemovedEnv, true, child_deadline(suite)};
   auto child = platform::run_child(spec);
   if (!child) return std::unexpected(NoRun{false, "could not run `" + suite.executable + "`: " + child.error().display()});
   const auto report_text = take_report(report);
@@ -53,7 +65,7 @@ std::expected<ChildEnd, NoRun> run_targets(const ForeignSuite& suite,
   if (report_text) report_view = *report_text;
   auto judgement =
       foreign::judge(suite.framework, targets, foreign::ChildRun{child->wait_status, child->out, child->err, report_view});
-  return ChildEnd{std::move(judgement), std::move(child->out), std::move(child->err)};
+  return ChildEnd{std::move(judgement), std::move(child->out), std::move(child->err), child->timed_out};
 }
 
 // The name as filters may confuse it with others: without case, with each
@@ -95,7 +107,11 @@ TestRun run_alone(const ForeignSuite& suite, std::size_t index) {
     }
   }
   if (!end) return TestRun{foreign::TestResult{foreign::Verdict::Failed, end.error().why, {}}, {}, end.error().why + "\n"};
-  TestRun run{std::move(end->judgement.results.front()), std::move(end->out), std::move(end->err)};
+  TestRun run{std::move(end->judgement.results.front()), std::move(end->out), std::move(end->err), end->timed_out};
+  if (run.timed_out) {
+    run.result = foreign::TestResult{foreign::Verdict::Failed, execution::time_limit_message(suite.limit_ms), {}};
+    return run;
+  }
   // Only the test's own part of a shared run's output is its own.
   if (grouped) {
     run.out = run.result.output;

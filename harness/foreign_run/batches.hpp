@@ -20,6 +20,7 @@ struct TestRun {
   foreign::TestResult result;
   std::string out;
   std::string err;
+  bool timed_out = false;  // stopped at the run's time limit
 };
 
 // Runs one test alone in a child process of the suite's executable.

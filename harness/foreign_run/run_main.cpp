@@ -49,19 +49,22 @@ std::optional<std::size_t> batch_limit() {
   return static_cast<std::size_t>(*limit);
 }
 
-// Sets up batches for the run the command line asks for: the tests it
+// Reads the run's time limit into the suite, and sets up batches for the
+// run the command line asks for: the tests it
 // selects, in the order it runs them. Nothing when the command line is
 // wrong (the run reports that), when the output of passing tests is shown
 // or not captured, or when a time limit applies (a batch would run under
 // one test's limit).
-std::unique_ptr<Batches> plan_batches(const std::vector<std::string>& args, const ForeignSuite& suite,
+std::unique_ptr<Batches> plan_batches(const std::vector<std::string>& args, ForeignSuite& suite,
                                       const std::vector<model::TestDescAndFn>& tests) {
   const auto limit = batch_limit();
   const auto scanned =
       cli::scan_command_line(cli::parse_optgroups(), std::span<const std::string>(args).subspan(1));
   if (!scanned) return nullptr;
   const auto opts = cli::parse_opts_impl(*scanned);
-  if (!opts || opts->list || opts->nocapture || opts->options.display_output || opts->ci.default_timeout_ms != 0 ||
+  if (!opts) return nullptr;
+  suite.limit_ms = opts->ci.default_timeout_ms;
+  if (opts->list || opts->nocapture || opts->options.display_output || opts->ci.default_timeout_ms != 0 ||
       !opts->include_tests)
     return nullptr;
   std::vector<model::TestDescAndFn> copies;

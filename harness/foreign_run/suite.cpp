@@ -59,6 +59,8 @@ model::TestOutcome run_one(const void* context) {
     case foreign::Verdict::NotRun:
       break;
   }
+  // Reported as the harness reports its own tests that run out of time.
+  if (run.timed_out) platform::note_failure_message(run.result.message);
   return std::unexpected(std::move(run.result.message));
 }
 

@@ -28,6 +28,8 @@ struct ForeignSuite {
   platform::TempDir reports;
   // Set when tests run several to a child; otherwise each runs alone.
   Batches* batches = nullptr;
+  // HARNESS_TEST_TIMEOUT_MS, the time limit of every test (0: none).
+  std::uint64_t limit_ms = 0;
 };
 
 // Lists the executable's tests by running it as its framework asks; the

@@ -33,6 +33,12 @@ std::optional<std::string_view> current_test_name();
 // When the calling thread's test runs out of time; nothing without a limit.
 Deadline current_test_deadline();
 
+// Records the message the calling thread's failing test is reported with
+// (instead of none), replacing an earlier one.
+void note_failure_message(std::string message);
+// The calling thread's failure message, cleared by the call.
+std::optional<std::string> take_failure_message();
+
 // Records the calling thread's skip reason, replacing an earlier one.
 void note_skip(std::string reason);
 // The calling thread's skip reason, cleared by the call.

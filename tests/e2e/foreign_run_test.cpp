@@ -15,8 +15,10 @@ namespace {
 using e2e::Invocation;
 using e2e::Outcome;
 
-Invocation harness_run(const std::string& framework, std::vector<std::string> args, std::vector<std::string> env = {}) {
-  args.insert(args.begin(), std::string(E2E_FOREIGN_DIR) + "/foreign_" + framework + "_suite");
+Invocation harness_run(const std::string& framework, std::vector<std::string> args, std::vector<std::string> env = {},
+                       const std::string& executable = "") {
+  const std::string suite = executable.empty() ? "foreign_" + framework + "_suite" : executable;
+  args.insert(args.begin(), std::string(E2E_FOREIGN_DIR) + "/" + suite);
   env.insert(env.begin(), "ZIMBEL_BOOTSTRAP=1");
   const std::string path = E2E_HARNESS_RUN;
   const auto slash = path.rfind('/');
@@ -96,6 +98,23 @@ TEST(ForeignRun, ListsFiltersAndReportsInTheHarnessFormats) {
   EXPECT_NE(json.out.find(R"("name": "Basic::FailsWithMessage", "event": "failed", "stdout": ")"), std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("one is not two"), std::string::npos) << json.out;
+}
+
+// A foreign test that hangs ends at the run's time limit, with what it
+// printed until then, in every worker mode; the others pass.
+TEST(ForeignRun, AHangEndsAtTheTimeLimit) {
+  for (const auto& env : std::vector<std::vector<std::string>>{{}, {"HARNESS_REUSE_THREADS=0"}}) {
+    std::vector<std::string> with_limit = env;
+    with_limit.push_back("HARNESS_TEST_TIMEOUT_MS=300");
+    const Outcome outcome = e2e::run(harness_run("gtest", {"--test-threads=2"}, with_limit, "foreign_gtest_hang"));
+    ASSERT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_NE(outcome.out.find("[ RUN      ] Hang.Forever\nabout to hang\n---- Hang::Forever stderr ----\n"
+                               "note: test did not finish within 300 ms\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("1 passed; 1 failed; 0 ignored"), std::string::npos) << outcome.out;
+  }
 }
 
 TEST(ForeignRun, RefusesWhatIsNotATestExecutable) {
