@@ -53,7 +53,8 @@ constexpr bool greater_equal(const A& a, const B& b) {
 // Integers, bool, characters and unscoped enums: what arithmetic promotes
 // to an integer type.
 template <class T>
-inline constexpr bool PromotesToInteger = std::is_integral_v<T> || (std::is_enum_v<T> && std::is_convertible_v<T, long long>);
+inline constexpr bool PromotesToInteger =
+    std::is_integral_v<T> || (std::is_enum_v<T> && std::is_convertible_v<T, long long>);
 
 template <class T>
 using promoted_t = decltype(+std::declval<const T&>());

@@ -1,6 +1,6 @@
 // How a check shows a value: the Printer customisation point and the
-// built-in forms. Compiles as C++17 and C++20 and stays light: numbers, escaping and
-// the operator<< fallback are formatted in the library.
+// built-in forms. Compiles as C++17 and C++20 and stays light: numbers,
+// escaping and the operator<< fallback are formatted in the library.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // What a matcher is, the pieces every matcher shares, and the matchers that
 // compare with a value or combine others: equals, not_, all_of, any_of, and
-// the orderings lt, le, gt, ge. Compiles as C++17 and C++20 and stays light: no
-// standard header beyond what the value printer already brings.
+// the orderings lt, le, gt, ge. Compiles as C++17 and C++20 and stays
+// light: no standard header beyond what the value printer already brings.
 #pragma once
 
 #include <cstddef>

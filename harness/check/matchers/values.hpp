@@ -13,7 +13,8 @@ namespace harness::matchers {
 namespace detail {
 
 template <class P>
-using pointer_ops = std::void_t<decltype(*std::declval<const P&>()), decltype(static_cast<bool>(std::declval<const P&>()))>;
+using pointer_ops =
+    std::void_t<decltype(*std::declval<const P&>()), decltype(static_cast<bool>(std::declval<const P&>()))>;
 template <class P>
 using get_op = decltype(std::declval<const P&>().get());
 
