@@ -1,8 +1,8 @@
 // Everything a test file needs: registration macros, checks and assertions,
 // matchers, value printing, sections, the benchmark driver and panic().
-// Compiles as C++20, warning-free under -Wall -Wextra -Wpedantic -Wshadow
-// -Wconversion -Wsign-conversion, and kept light: tests that start threads
-// include harness/platform/start_thread.hpp, which brings <thread>.
+// Compiles as C++17 and C++20, warning-free under -Wall -Wextra -Wpedantic
+// -Wshadow -Wconversion -Wsign-conversion, and kept light: tests that start
+// threads include harness/platform/start_thread.hpp, which brings <thread>.
 #pragma once
 
 #include "harness/bench/bencher.hpp"

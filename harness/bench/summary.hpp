@@ -21,7 +21,14 @@ struct Summary {
   std::array<double, 3> quartiles{};  // first quartile, median, third quartile
   double iqr = 0;
 
-  bool operator==(const Summary&) const = default;
+  // Spelled out rather than defaulted so that C++17 test files take it.
+  bool operator==(const Summary& other) const {
+    return sum == other.sum && min == other.min && max == other.max && mean == other.mean &&
+           median == other.median && var == other.var && std_dev == other.std_dev &&
+           std_dev_pct == other.std_dev_pct && median_abs_dev == other.median_abs_dev &&
+           median_abs_dev_pct == other.median_abs_dev_pct && quartiles == other.quartiles && iqr == other.iqr;
+  }
+  bool operator!=(const Summary& other) const { return !(*this == other); }
 };
 
 }  // namespace harness::bench

@@ -38,9 +38,9 @@ std::string that_failure(const T& value, const M& matcher) {
 template <class T, class X, class Message = NoMessage>
 void check_that(Severity severity, const Site& site, const T& value, const X& given, const Message& message = {}) {
   const auto& matcher = matchers::detail::matcher_ref<T>(given);
-  if constexpr (!matchers::MatcherFor<std::remove_cvref_t<decltype(matcher)>, T>) {
+  if constexpr (!matchers::MatcherFor<check::detail::remove_cvref_t<decltype(matcher)>, T>) {
     static_assert(always_false<T>, "HARNESS_CHECK_THAT: the matcher does not accept this type of value");
-  } else if (!matcher.match(value)) [[unlikely]] {
+  } else if (!matcher.match(value)) HARNESS_UNLIKELY_ {
     if constexpr (std::is_same_v<Message, NoMessage>) {
       report(severity, site, that_failure(value, matcher));
     } else {
@@ -50,18 +50,21 @@ void check_that(Severity severity, const Site& site, const T& value, const X& gi
   }
 }
 
+template <class E>
+using what_text = decltype(std::string_view(std::declval<const E&>().what()));
+
 // Empty when the matcher matches the exception caught (or its what());
 // otherwise the failure's detail.
 template <class E, class X>
 std::string unless_thrown_matches(const Caught& caught, const E& error, const X& given) {
   using Text = std::string_view;
-  using ForError = std::remove_cvref_t<decltype(matchers::detail::matcher_ref<E>(given))>;
-  using ForText = std::remove_cvref_t<decltype(matchers::detail::matcher_ref<Text>(given))>;
+  using ForError = check::detail::remove_cvref_t<decltype(matchers::detail::matcher_ref<E>(given))>;
+  using ForText = check::detail::remove_cvref_t<decltype(matchers::detail::matcher_ref<Text>(given))>;
   if constexpr (matchers::MatcherFor<ForError, E>) {
     const auto& matcher = matchers::detail::matcher_ref<E>(given);
     if (matcher.match(error)) return {};
     return thrown_failure(caught, matcher.describe(), matchers::detail::explain_of(matcher, error));
-  } else if constexpr (requires { Text(error.what()); } && matchers::MatcherFor<ForText, Text>) {
+  } else if constexpr (is_detected<what_text, E> && matchers::MatcherFor<ForText, Text>) {
     const auto& matcher = matchers::detail::matcher_ref<Text>(given);
     const Text message(error.what());
     if (matcher.match(message)) return {};
@@ -81,12 +84,26 @@ std::string unless_thrown_matches(const Caught& caught, const E& error, const X&
 
 // HARNESS_CHECK_THAT(value, matcher) or (value, matcher, message parts...):
 // the parts are joined as HARNESS_INFO joins them.
+#if __cplusplus >= 202002L
 #define HARNESS_CHECK_THAT(VALUE, MATCHER, ...)                                                     \
   HARNESS_THAT_(Check, "HARNESS_CHECK_THAT(" #VALUE ", " #MATCHER ")", VALUE,                       \
                 MATCHER __VA_OPT__(, [&] { return ::harness::check::detail::note_text(__VA_ARGS__); }))
 #define HARNESS_REQUIRE_THAT(VALUE, MATCHER, ...)                                                   \
   HARNESS_THAT_(Require, "HARNESS_REQUIRE_THAT(" #VALUE ", " #MATCHER ")", VALUE,                   \
                 MATCHER __VA_OPT__(, [&] { return ::harness::check::detail::note_text(__VA_ARGS__); }))
+#else
+// C++17: the matcher comes within the `...`, which needs an argument there,
+// and the count of what is there picks the form (see HARNESS_COMPARED_).
+#define HARNESS_CHECK_THAT(VALUE, ...) HARNESS_THAT_PICK_(Check, "HARNESS_CHECK_THAT", VALUE, __VA_ARGS__)
+#define HARNESS_REQUIRE_THAT(VALUE, ...) HARNESS_THAT_PICK_(Require, "HARNESS_REQUIRE_THAT", VALUE, __VA_ARGS__)
+#define HARNESS_THAT_PICK_(SEVERITY, MACRO, VALUE, ...) \
+  HARNESS_CAT(HARNESS_THAT_, HARNESS_ONE_OR_MORE_(__VA_ARGS__))(SEVERITY, MACRO, VALUE, __VA_ARGS__)
+#define HARNESS_THAT_1(SEVERITY, MACRO, VALUE, MATCHER) \
+  HARNESS_THAT_(SEVERITY, MACRO "(" #VALUE ", " #MATCHER ")", VALUE, MATCHER)
+#define HARNESS_THAT_N(SEVERITY, MACRO, VALUE, MATCHER, ...)                  \
+  HARNESS_THAT_(SEVERITY, MACRO "(" #VALUE ", " #MATCHER ")", VALUE, MATCHER, \
+                [&] { return ::harness::check::detail::note_text(__VA_ARGS__); })
+#endif
 
 // Like HARNESS_THROWS_ in checks.hpp: EXPR is evaluated once and a harness
 // panic passes through, from the expression or from describing what it threw.

@@ -34,11 +34,26 @@
   } while (false)
 
 // The message parts, if any, are evaluated only when the check fails.
+#if __cplusplus >= 202002L
 #define HARNESS_COMPARED_(SEVERITY, MACRO, HOW, LEFT, RIGHT, ...)                                             \
   ::harness::check::detail::evaluate(                                                                        \
       ::harness::check::detail::Severity::SEVERITY,                                                          \
       HARNESS_SITE_(MACRO "(" #LEFT ", " #RIGHT __VA_OPT__(", " #__VA_ARGS__) ")"), true,                   \
       ::harness::check::detail::HOW(LEFT, RIGHT) __VA_OPT__(, HARNESS_LAZY_MESSAGE(__VA_ARGS__)))
+#else
+// C++17 has no __VA_OPT__, and its `...` needs an argument: the right
+// operand comes within it, and the count of what is there picks the form.
+#define HARNESS_COMPARED_(SEVERITY, MACRO, HOW, LEFT, ...) \
+  HARNESS_CAT(HARNESS_COMPARED_, HARNESS_ONE_OR_MORE_(__VA_ARGS__))(SEVERITY, MACRO, HOW, LEFT, __VA_ARGS__)
+#define HARNESS_COMPARED_1(SEVERITY, MACRO, HOW, LEFT, RIGHT)                                  \
+  ::harness::check::detail::evaluate(::harness::check::detail::Severity::SEVERITY,             \
+                                     HARNESS_SITE_(MACRO "(" #LEFT ", " #RIGHT ")"), true,     \
+                                     ::harness::check::detail::HOW(LEFT, RIGHT))
+#define HARNESS_COMPARED_N(SEVERITY, MACRO, HOW, LEFT, RIGHT, ...)                                         \
+  ::harness::check::detail::evaluate(::harness::check::detail::Severity::SEVERITY,                         \
+                                     HARNESS_SITE_(MACRO "(" #LEFT ", " #RIGHT ", " #__VA_ARGS__ ")"), true, \
+                                     ::harness::check::detail::HOW(LEFT, RIGHT), HARNESS_LAZY_MESSAGE(__VA_ARGS__))
+#endif
 
 // HARNESS_CHECK(a == b): the condition must hold; `a OP b` for the six
 // comparisons shows both values. Commas may appear anywhere in the
@@ -54,18 +69,18 @@
 
 // HARNESS_CHECK_EQ(a, b) and the like, with optional message parts after
 // the operands, evaluated only when the check fails.
-#define HARNESS_CHECK_EQ(A, B, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_EQ", compare_eq, A, B, __VA_ARGS__)
-#define HARNESS_CHECK_NE(A, B, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_NE", compare_ne, A, B, __VA_ARGS__)
-#define HARNESS_CHECK_LT(A, B, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_LT", compare_lt, A, B, __VA_ARGS__)
-#define HARNESS_CHECK_LE(A, B, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_LE", compare_le, A, B, __VA_ARGS__)
-#define HARNESS_CHECK_GT(A, B, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_GT", compare_gt, A, B, __VA_ARGS__)
-#define HARNESS_CHECK_GE(A, B, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_GE", compare_ge, A, B, __VA_ARGS__)
-#define HARNESS_REQUIRE_EQ(A, B, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_EQ", compare_eq, A, B, __VA_ARGS__)
-#define HARNESS_REQUIRE_NE(A, B, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_NE", compare_ne, A, B, __VA_ARGS__)
-#define HARNESS_REQUIRE_LT(A, B, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_LT", compare_lt, A, B, __VA_ARGS__)
-#define HARNESS_REQUIRE_LE(A, B, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_LE", compare_le, A, B, __VA_ARGS__)
-#define HARNESS_REQUIRE_GT(A, B, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_GT", compare_gt, A, B, __VA_ARGS__)
-#define HARNESS_REQUIRE_GE(A, B, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_GE", compare_ge, A, B, __VA_ARGS__)
+#define HARNESS_CHECK_EQ(A, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_EQ", compare_eq, A, __VA_ARGS__)
+#define HARNESS_CHECK_NE(A, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_NE", compare_ne, A, __VA_ARGS__)
+#define HARNESS_CHECK_LT(A, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_LT", compare_lt, A, __VA_ARGS__)
+#define HARNESS_CHECK_LE(A, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_LE", compare_le, A, __VA_ARGS__)
+#define HARNESS_CHECK_GT(A, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_GT", compare_gt, A, __VA_ARGS__)
+#define HARNESS_CHECK_GE(A, ...) HARNESS_COMPARED_(Check, "HARNESS_CHECK_GE", compare_ge, A, __VA_ARGS__)
+#define HARNESS_REQUIRE_EQ(A, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_EQ", compare_eq, A, __VA_ARGS__)
+#define HARNESS_REQUIRE_NE(A, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_NE", compare_ne, A, __VA_ARGS__)
+#define HARNESS_REQUIRE_LT(A, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_LT", compare_lt, A, __VA_ARGS__)
+#define HARNESS_REQUIRE_LE(A, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_LE", compare_le, A, __VA_ARGS__)
+#define HARNESS_REQUIRE_GT(A, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_GT", compare_gt, A, __VA_ARGS__)
+#define HARNESS_REQUIRE_GE(A, ...) HARNESS_COMPARED_(Require, "HARNESS_REQUIRE_GE", compare_ge, A, __VA_ARGS__)
 
 // HARNESS_FAIL(parts...) ends the test with the parts' text as its failure;
 // HARNESS_FAIL_CHECK(parts...) records that failure and lets the test go on.

@@ -53,7 +53,8 @@ constexpr bool greater_equal(const A& a, const B& b) {
 // Integers, bool, characters and unscoped enums: what arithmetic promotes
 // to an integer type.
 template <class T>
-concept PromotesToInteger = std::is_integral_v<T> || (std::is_enum_v<T> && std::is_convertible_v<T, long long>);
+inline constexpr bool PromotesToInteger =
+    std::is_integral_v<T> || (std::is_enum_v<T> && std::is_convertible_v<T, long long>);
 
 template <class T>
 using promoted_t = decltype(+std::declval<const T&>());
@@ -84,7 +85,7 @@ void append_conversion_notes(std::string& out, const A& a, const B& b) {
     using Common = compared_as_t<A, B>;
     if constexpr (std::is_unsigned_v<Common>) {
       const auto note = [&out](const auto& operand) {
-        using Promoted = promoted_t<std::remove_cvref_t<decltype(operand)>>;
+        using Promoted = promoted_t<std::decay_t<decltype(operand)>>;
         if constexpr (std::is_signed_v<Promoted>) {
           const Promoted value = +operand;
           if (value >= 0) return;

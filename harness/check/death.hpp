@@ -5,7 +5,7 @@
 // The REQUIRE forms end the test on failure. The statement runs in a fresh
 // copy of the test executable, started for this test and this check: it
 // runs the test again up to the check, runs the statement and ends. Safe
-// on any worker thread, since nothing is forked. Compiles as C++20.
+// on any worker thread, since nothing is forked. Compiles as C++17 and C++20.
 #pragma once
 
 #include <cstdint>

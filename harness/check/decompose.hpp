@@ -10,6 +10,13 @@
 #include "harness/check/printer.hpp"
 #include "harness/check/report.hpp"
 
+// Failures are the rare path; C++17 has no attribute to say so.
+#if __cplusplus >= 202002L
+#define HARNESS_UNLIKELY_ [[unlikely]]
+#else
+#define HARNESS_UNLIKELY_
+#endif
+
 namespace harness::check::detail {
 
 // The outcome of `left OP right`, holding both operands until the check
@@ -120,7 +127,7 @@ std::string values_of(const Operand<L>& operand) {
 // message parts become text only when it fails.
 template <class Expr, class... Parts>
 void evaluate(Severity severity, const Site& site, bool expected, const Expr& expr, const Parts&... parts) {
-  if (value_of(expr) != expected) [[unlikely]]
+  if (value_of(expr) != expected) HARNESS_UNLIKELY_
     report(severity, site, values_of(expr), message_text(parts...));
 }
 

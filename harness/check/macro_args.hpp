@@ -47,3 +47,8 @@
 #define HARNESS_LAST_14(a, ...) HARNESS_LAST_13(__VA_ARGS__)
 #define HARNESS_LAST_15(a, ...) HARNESS_LAST_14(__VA_ARGS__)
 #define HARNESS_LAST_16(a, ...) HARNESS_LAST_15(__VA_ARGS__)
+
+// 1 for a single argument, N for more: picks a macro's form by whether
+// anything follows its fixed arguments, where __VA_OPT__ is missing (C++17).
+#define HARNESS_ONE_OR_MORE_(...) \
+  HARNESS_ARG_COUNT_N_(__VA_ARGS__, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, 1, )

@@ -1,7 +1,7 @@
 // The text a check's caller adds to a failure: parts concatenated, strings
 // as written and other values printed. Check macros take such parts after
 // their operands (HARNESS_CHECK_EQ(a, b, "while parsing ", name)) and show
-// them as a `note:` line under the failure. Compiles as C++20.
+// them as a `note:` line under the failure. Compiles as C++17 and C++20.
 #pragma once
 
 #include <string>
@@ -15,9 +15,11 @@ namespace harness::check::detail {
 // In a check's message, a part that is an object callable with no arguments
 // (a lambda) stands for its result, so that costly text is built only when
 // it is shown.
+template <class T, class = void>
+inline constexpr bool DeferredPart = false;
 template <class T>
-concept DeferredPart = std::is_class_v<T> && std::is_invocable_v<const T&> &&
-                       !std::is_void_v<std::invoke_result_t<const T&>>;
+inline constexpr bool DeferredPart<T, std::enable_if_t<std::is_class_v<T> && std::is_invocable_v<const T&>>> =
+    !std::is_void_v<std::invoke_result_t<const T&>>;
 
 template <class T>
 void append_note(std::string& out, const T& value) {

@@ -1,6 +1,6 @@
 // How a check shows a value: the Printer customisation point and the
-// built-in forms. Compiles as C++20 and stays light: numbers, escaping and
-// the operator<< fallback are formatted in the library.
+// built-in forms. Compiles as C++17 and C++20 and stays light: numbers,
+// escaping and the operator<< fallback are formatted in the library.
 #pragma once
 
 #include <cstddef>
@@ -56,15 +56,27 @@ inline constexpr bool is_char_type =
 #endif
     std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t> || std::is_same_v<T, wchar_t>;
 
-// UTF-8 text of char8_t, shown as u8"...". Without char8_t (-fno-char8_t)
-// such text is plain char.
+// Whether Op<Args...> names a valid type: the traits below test what a type
+// can do this way, which C++17 and C++20 both take.
+template <class Void, template <class...> class Op, class... Args>
+struct detector : std::false_type {};
+template <template <class...> class Op, class... Args>
+struct detector<std::void_t<Op<Args...>>, Op, Args...> : std::true_type {};
+template <template <class...> class Op, class... Args>
+inline constexpr bool is_detected = detector<void, Op, Args...>::value;
+
+template <class T>
+using remove_cvref_t = std::remove_cv_t<std::remove_reference_t<T>>;
+
+// UTF-8 text of char8_t, shown as u8"...". Without char8_t (-fno-char8_t, or
+// C++17) such text is plain char.
 #if defined(__cpp_char8_t)
 template <class T>
-concept Utf8StringLike =
+inline constexpr bool Utf8StringLike =
     std::is_convertible_v<const T&, std::u8string_view> && !std::is_same_v<T, std::nullptr_t>;
 #else
 template <class T>
-concept Utf8StringLike = false;
+inline constexpr bool Utf8StringLike = false;
 #endif
 
 // The name of T as the compiler spells it, e.g. "std::nullopt_t": types the
@@ -77,55 +89,55 @@ constexpr std::string_view spelled_name() {
 }
 
 template <class T>
-concept DurationLike = requires(const T& value) {
-  typename T::rep;
-  T::period::num;
-  T::period::den;
-  value.count();
-};
+using duration_ops = std::void_t<typename T::rep, decltype(T::period::num), decltype(T::period::den),
+                                 decltype(std::declval<const T&>().count())>;
+template <class T>
+inline constexpr bool DurationLike = is_detected<duration_ops, T>;
 
 template <class T>
-concept ErrorCodeLike = requires(const T& value) {
-  value.value();
-  value.category().name();
-  value.message();
-};
+using error_code_ops = std::void_t<decltype(std::declval<const T&>().value()),
+                                   decltype(std::declval<const T&>().category().name()),
+                                   decltype(std::declval<const T&>().message())>;
+template <class T>
+inline constexpr bool ErrorCodeLike = is_detected<error_code_ops, T>;
 
 template <class T>
-concept PathLike = requires(const T& value) {
-  value.native();
-  value.string();
-  value.filename();
-  value.has_root_path();
-};
+using path_ops = std::void_t<decltype(std::declval<const T&>().native()), decltype(std::declval<const T&>().string()),
+                             decltype(std::declval<const T&>().filename()),
+                             decltype(std::declval<const T&>().has_root_path())>;
+template <class T>
+inline constexpr bool PathLike = is_detected<path_ops, T>;
 
 template <class T>
-concept Streamable = requires(std::ostream& os, const T& value) { os << value; };
+using stream_op = decltype(std::declval<std::ostream&>() << std::declval<const T&>());
+template <class T>
+inline constexpr bool Streamable = is_detected<stream_op, T>;
 
 template <class T>
-concept StringLike = std::is_convertible_v<const T&, std::string_view> && !std::is_same_v<T, std::nullptr_t>;
+inline constexpr bool StringLike =
+    std::is_convertible_v<const T&, std::string_view> && !std::is_same_v<T, std::nullptr_t>;
 
 template <class T>
-concept Range = requires(const T& value) {
-  value.begin();
-  value.end();
-};
+using range_ops = std::void_t<decltype(std::declval<const T&>().begin()), decltype(std::declval<const T&>().end())>;
+template <class T>
+inline constexpr bool Range = is_detected<range_ops, T>;
 
 template <class T>
-concept OptionalLike = requires(const T& value) {
-  value.has_value();
-  *value;
-  typename T::value_type;
-} && !Range<T>;
+using optional_ops = std::void_t<decltype(std::declval<const T&>().has_value()), decltype(*std::declval<const T&>()),
+                                 typename T::value_type>;
+template <class T>
+inline constexpr bool OptionalLike = is_detected<optional_ops, T> && !Range<T>;
 
 template <class T>
-concept VariantLike = requires(const T& value) {
-  value.index();
-  value.valueless_by_exception();
-};
+using variant_ops = std::void_t<decltype(std::declval<const T&>().index()),
+                                decltype(std::declval<const T&>().valueless_by_exception())>;
+template <class T>
+inline constexpr bool VariantLike = is_detected<variant_ops, T>;
 
 template <class T>
-concept TupleLike = requires { std::tuple_size<T>::value; } && !Range<T>;
+using tuple_size_of = decltype(std::tuple_size<T>::value);
+template <class T>
+inline constexpr bool TupleLike = is_detected<tuple_size_of, T> && !Range<T>;
 
 template <class T>
 void print_value(std::string& out, const T& value) {
@@ -143,6 +155,11 @@ void append_utf8(std::string& out, const T& text) {
   static_cast<void>(text);
 #endif
 }
+
+// Makes get<I>(value) below parse as a call of a template before C++20, so
+// that argument-dependent lookup finds the tuple's own get.
+template <std::size_t I>
+void get() = delete;
 
 template <class T, std::size_t... I>
 void print_tuple(std::string& out, const T& value, std::index_sequence<I...>) {

@@ -2,7 +2,7 @@
 // on the running test, which fails at its end. Also the public entry for
 // libraries' own check macros, the scoped notes of HARNESS_INFO /
 // HARNESS_CAPTURE and the description of a caught exception.
-// Compiles as C++20.
+// Compiles as C++17 and C++20.
 #pragma once
 
 #include "harness/support/source_place.hpp"

@@ -1,6 +1,6 @@
 // Sections: subcases of a test. The test's body runs once per leaf path of
 // its sections, each time from the top with fresh locals, entering one
-// unvisited path. Compiles as C++20.
+// unvisited path. Compiles as C++17 and C++20.
 #pragma once
 
 #include "harness/support/source_place.hpp"

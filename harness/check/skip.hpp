@@ -1,6 +1,6 @@
 // Skipping at run time: HARNESS_SKIP(parts...) ends the running test as
 // ignored, with the parts' text as the reason. Checks that failed before it
-// still fail the test. Compiles as C++20.
+// still fail the test. Compiles as C++17 and C++20.
 #pragma once
 
 #include <string>

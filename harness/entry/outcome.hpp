@@ -1,5 +1,5 @@
 // What a HARNESS_TEST_OUTCOME body returns: success, or a failure carrying
-// its text. Compiles as C++20; under C++23, std::unexpected converts too.
+// its text. Compiles as C++17 and C++20; under C++23, std::unexpected converts too.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // Registering tests from C++ code: macros that define a test body and add
-// its static record to the process-wide registry. Compiles as C++20: the
-// records themselves are built in the library.
+// its static record to the process-wide registry. Compiles as C++17 and
+// C++20: the records themselves are built in the library.
 #pragma once
 
 #include "harness/support/source_place.hpp"
@@ -70,11 +70,15 @@ void register_case(std::string name, TestBody body, support::SourcePlace where, 
 // The name of the type a TypeTag<T> carries, as typed test names show it:
 // as source would spell it (std::set<int>, const int).
 template <class T>
-struct TypeTag {};
+struct TypeTag {
+  using type = T;
+};
 std::string type_name(const std::type_info& tag);
 
 template <class T>
-concept NamedCase = requires(const T& row) { std::string_view(row.name); };
+using name_field = decltype(std::string_view(std::declval<const T&>().name));
+template <class T>
+inline constexpr bool NamedCase = check::detail::is_detected<name_field, T>;
 
 template <class T>
 std::string case_name(std::string_view name, const T& row) {
@@ -91,7 +95,7 @@ std::string case_name(std::string_view name, const T& row) {
 }
 
 template <class Table>
-using row_t = std::remove_cvref_t<decltype(std::declval<const Table&>()[0])>;
+using row_t = ::harness::check::detail::remove_cvref_t<decltype(std::declval<const Table&>()[0])>;
 
 template <class Row, void (*Body)(const Row&)>
 void run_row(const void* context) {
@@ -114,7 +118,7 @@ struct TypesRegistrar {
   template <class Maker>
   TypesRegistrar(std::string_view name, Maker make, const TestAttrs& attrs = {},
                  support::SourcePlace where = support::SourcePlace::current()) {
-    (register_case(std::string(name) + "<" + type_name(typeid(TypeTag<Types>)) + ">", make.template operator()<Types>(),
+    (register_case(std::string(name) + "<" + type_name(typeid(TypeTag<Types>)) + ">", make(TypeTag<Types>{}),
                    where, attrs),
      ...);
   }
@@ -125,7 +129,9 @@ struct TypesRegistrar {
 
 // Defines a test whose body returns nothing; it fails by panicking or by a
 // failed check. NAME is any constant expression of static text.
-#define HARNESS_TEST(NAME, ...) HARNESS_TEST_(HARNESS_UNIQUE_ID(harness_test_), NAME, __VA_ARGS__)
+// The attributes reach the braces with a trailing comma: it gives the `...`
+// of the inner macro an argument, which C++17 asks for when there are none.
+#define HARNESS_TEST(...) HARNESS_TEST_(HARNESS_UNIQUE_ID(harness_test_), __VA_ARGS__, )
 #define HARNESS_TEST_(ID, NAME, ...)                                                      \
   static void ID();                                                                       \
   static const ::harness::entry::detail::Registrar HARNESS_CAT(ID, _registrar){           \
@@ -135,7 +141,7 @@ struct TypesRegistrar {
 // Defines a test whose body returns a harness::entry::Outcome: `return {};`
 // for success, `return harness::entry::fail("why");` (or, in C++23,
 // std::unexpected("why")) for failure.
-#define HARNESS_TEST_OUTCOME(NAME, ...) HARNESS_TEST_OUTCOME_(HARNESS_UNIQUE_ID(harness_test_), NAME, __VA_ARGS__)
+#define HARNESS_TEST_OUTCOME(...) HARNESS_TEST_OUTCOME_(HARNESS_UNIQUE_ID(harness_test_), __VA_ARGS__, )
 #define HARNESS_TEST_OUTCOME_(ID, NAME, ...)                                              \
   static ::harness::entry::Outcome ID();                                                  \
   static const ::harness::entry::detail::Registrar HARNESS_CAT(ID, _registrar){           \
@@ -144,7 +150,7 @@ struct TypesRegistrar {
 
 // Defines a benchmark; the body receives the driver as BENCHER and times
 // its code with BENCHER.iter([&] { ... }).
-#define HARNESS_BENCH(NAME, BENCHER, ...) HARNESS_BENCH_(HARNESS_UNIQUE_ID(harness_bench_), NAME, BENCHER, __VA_ARGS__)
+#define HARNESS_BENCH(NAME, ...) HARNESS_BENCH_(HARNESS_UNIQUE_ID(harness_bench_), NAME, __VA_ARGS__, )
 #define HARNESS_BENCH_(ID, NAME, BENCHER, ...)                                            \
   static void ID(::harness::bench::Bencher&);                                             \
   static const ::harness::entry::detail::Registrar HARNESS_CAT(ID, _registrar){           \
@@ -154,15 +160,15 @@ struct TypesRegistrar {
 // Defines a test whose body is a member function of a class derived from
 // FIXTURE: the fixture's constructor sets up, its destructor tears down, and
 // every test (every run of a section) gets a fresh one.
-#define HARNESS_TEST_F(FIXTURE, NAME, ...) \
-  HARNESS_TEST_F_(HARNESS_UNIQUE_ID(harness_fixture_), FIXTURE, NAME, __VA_ARGS__)
+#define HARNESS_TEST_F(FIXTURE, ...) \
+  HARNESS_TEST_F_(HARNESS_UNIQUE_ID(harness_fixture_), FIXTURE, __VA_ARGS__, )
 #define HARNESS_TEST_F_(ID, FIXTURE, NAME, ...)                                           \
   namespace {                                                                             \
   struct ID : FIXTURE {                                                                   \
     void harness_body();                                                                  \
   };                                                                                      \
   }                                                                                       \
-  HARNESS_TEST(NAME, __VA_ARGS__) {                                                       \
+  HARNESS_TEST_(HARNESS_UNIQUE_ID(harness_test_), NAME, __VA_ARGS__) {                     \
     ID harness_fixture;                                                                   \
     harness_fixture.harness_body();                                                       \
   }                                                                                       \
@@ -173,8 +179,8 @@ struct TypesRegistrar {
 // member when it has one, else its printed value. The body sees the row as
 // `const Row& PARAM`. Attributes may follow PARAM, as for HARNESS_TEST; every
 // case gets them.
-#define HARNESS_TEST_CASES(NAME, TABLE, PARAM, ...) \
-  HARNESS_TEST_CASES_(HARNESS_UNIQUE_ID(harness_cases_), NAME, TABLE, PARAM, __VA_ARGS__)
+#define HARNESS_TEST_CASES(NAME, TABLE, ...) \
+  HARNESS_TEST_CASES_(HARNESS_UNIQUE_ID(harness_cases_), NAME, TABLE, __VA_ARGS__, )
 #define HARNESS_TEST_CASES_(ID, NAME, TABLE, PARAM, ...)                                              \
   static void ID(const ::harness::entry::detail::row_t<decltype(TABLE)>&);                           \
   static const ::harness::entry::detail::CasesRegistrar HARNESS_CAT(ID, _registrar){                 \
@@ -190,7 +196,7 @@ struct TypesRegistrar {
   template <class T>                                                                                  \
   static void ID();                                                                                   \
   static const ::harness::entry::detail::TypesRegistrar<__VA_ARGS__> HARNESS_CAT(ID, _registrar){    \
-      NAME, []<class T>() { return &ID<T>; }};                                                        \
+      NAME, [](auto tag) { return &ID<typename decltype(tag)::type>; }};                              \
   template <class T>                                                                                  \
   static void ID()
 
@@ -203,6 +209,7 @@ struct TypesRegistrar {
   template <class T>                                                                                  \
   static void ID();                                                                                   \
   static const ::harness::entry::detail::TypesRegistrar<__VA_ARGS__> HARNESS_CAT(ID, _registrar){    \
-      NAME, []<class T>() { return &ID<T>; }, ::harness::entry::TestAttrs{HARNESS_ATTRS_UNPAREN_ ATTRS}}; \
+      NAME, [](auto tag) { return &ID<typename decltype(tag)::type>; },                               \
+      ::harness::entry::TestAttrs{HARNESS_ATTRS_UNPAREN_ ATTRS}};                                     \
   template <class T>                                                                                  \
   static void ID()

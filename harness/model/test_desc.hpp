@@ -25,7 +25,9 @@ struct ShouldPanicMode {
   static constexpr ShouldPanicMode with_message(std::string_view expected) {
     return {Kind::YesWithMessage, expected};
   }
-  bool operator==(const ShouldPanicMode&) const = default;
+  // Spelled out rather than defaulted so that C++17 test files take it.
+  bool operator==(const ShouldPanicMode& other) const { return kind == other.kind && expected == other.expected; }
+  bool operator!=(const ShouldPanicMode& other) const { return !(*this == other); }
 };
 
 struct TestDesc {

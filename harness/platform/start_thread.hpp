@@ -1,12 +1,13 @@
 // Starting threads from test bodies: std::thread with the thread-start hook
 // run first, and the per-thread slot naming the test a thread works for.
-// Compiles as C++20, as test files include it.
+// Compiles as C++17 and C++20, as test files include it.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace harness::platform {
@@ -44,11 +45,20 @@ void run_started_thread(const std::function<void()>& prelude, void* context, std
 // have no test to report to.
 template <class F, class... Args>
 std::thread start_thread(F&& f, Args&&... args) {
+#if __cplusplus >= 202002L
   return std::thread([prelude = run_thread_start_hook(), context = current_test_context(),
                       starter = std::string(current_thread_name()), fn = std::forward<F>(f),
                       ... bound = std::forward<Args>(args)]() mutable {
     run_started_thread(prelude, context, starter, [&] { std::invoke(std::move(fn), std::move(bound)...); });
   });
+#else
+  // C++17 cannot capture a pack by value: the arguments travel in a tuple.
+  return std::thread([prelude = run_thread_start_hook(), context = current_test_context(),
+                      starter = std::string(current_thread_name()), fn = std::forward<F>(f),
+                      bound = std::tuple<std::decay_t<Args>...>(std::forward<Args>(args)...)]() mutable {
+    run_started_thread(prelude, context, starter, [&] { std::apply(std::move(fn), std::move(bound)); });
+  });
+#endif
 }
 
 }  // namespace harness::platform

@@ -1,6 +1,7 @@
 // Where code stands in the source, taken at the call site like
-// std::source_location::current(). Compilers whose library lacks
-// std::source_location (clang before 15 with libstdc++) use the builtins.
+// std::source_location::current(). Where the library lacks
+// std::source_location (C++17, or clang before 15 with libstdc++) the
+// builtins stand in; a compiler without __builtin_COLUMN (g++) gives column 0.
 #pragma once
 
 #include <version>
@@ -20,10 +21,14 @@ class SourcePlace {
   static constexpr SourcePlace current(std::source_location where = std::source_location::current()) noexcept {
     return {where.file_name(), where.line(), where.column()};
   }
-#else
+#elif defined(__has_builtin) && __has_builtin(__builtin_COLUMN)
   static constexpr SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
                                        unsigned column = __builtin_COLUMN()) noexcept {
     return {file, line, column};
+  }
+#else
+  static constexpr SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) noexcept {
+    return {file, line, 0};
   }
 #endif
 

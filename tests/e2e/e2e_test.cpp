@@ -151,6 +151,10 @@ const GoldenCase kGoldenCases[] = {
     // matchers, messages, and exceptions matched.
     {"matchers_serial", fixture("matchers", {"--test-threads", "1"}), 101},
     {"matchers_serial", fixture("matchers", {"--test-threads", "4"}), 101, true},
+    // A C++17 suite: checks, matchers, notes, sections, fixtures, tables,
+    // type lists, skips, death checks and benchmarks in their C++17 forms.
+    {"cxx17_serial", fixture("cxx17", {"--test-threads", "1"}), 101},
+    {"cxx17_serial", fixture("cxx17", {"--test-threads", "4"}), 101, true},
 };
 
 std::string golden_case_name(const testing::TestParamInfo<GoldenCase>& info) {

@@ -1,7 +1,7 @@
 // What a matcher is, the pieces every matcher shares, and the matchers that
 // compare with a value or combine others: equals, not_, all_of, any_of, and
-// the orderings lt, le, gt, ge. Compiles as C++20 and stays light: no
-// standard header beyond what the value printer already brings.
+// the orderings lt, le, gt, ge. Compiles as C++17 and C++20 and stays
+// light: no standard header beyond what the value printer already brings.
 #pragma once
 
 #include <cstddef>
@@ -19,15 +19,31 @@ namespace harness::matchers {
 // with \"ab\"". It also has `bool match(const T&) const` for the values it
 // accepts, and may have `std::string explain(const T&) const`: why a value
 // that did not match failed ("element 2 is 2, expected 5").
+namespace detail {
+
 template <class M>
-concept Matcher = std::is_class_v<M> && requires(const M& m) {
-  requires std::is_convertible_v<decltype(m.describe()), std::string>;
-};
+using describe_result = decltype(std::declval<const M&>().describe());
+template <class M, class T>
+using match_result = decltype(std::declval<const M&>().match(std::declval<const T&>()));
+
+template <class M, class = void>
+inline constexpr bool describes = false;
+template <class M>
+inline constexpr bool describes<M, std::void_t<describe_result<M>>> =
+    std::is_convertible_v<describe_result<M>, std::string>;
+
+template <class M, class T, class = void>
+inline constexpr bool matches = false;
+template <class M, class T>
+inline constexpr bool matches<M, T, std::void_t<match_result<M, T>>> = std::is_convertible_v<match_result<M, T>, bool>;
+
+}  // namespace detail
+
+template <class M>
+inline constexpr bool Matcher = std::is_class_v<M> && detail::describes<M>;
 
 template <class M, class T>
-concept MatcherFor = Matcher<M> && requires(const M& m, const T& value) {
-  requires std::is_convertible_v<decltype(m.match(value)), bool>;
-};
+inline constexpr bool MatcherFor = Matcher<M> && detail::matches<M, T>;
 
 namespace detail {
 
@@ -53,10 +69,16 @@ bool is_null_text(const T& value) {
 }
 
 template <class T, class V>
-concept EqualityComparable = (StringLike<T> && StringLike<V>) || requires(const T& t, const V& v) { t == v; };
+using equal_op = decltype(std::declval<const T&>() == std::declval<const V&>());
+template <class T, class V>
+using less_op = decltype(std::declval<const T&>() < std::declval<const V&>());
 
 template <class T, class V>
-concept Ordered = (StringLike<T> && StringLike<V>) || requires(const T& t, const V& v) { t < v; };
+inline constexpr bool EqualityComparable =
+    (StringLike<T> && StringLike<V>) || check::detail::is_detected<equal_op, T, V>;
+
+template <class T, class V>
+inline constexpr bool Ordered = (StringLike<T> && StringLike<V>) || check::detail::is_detected<less_op, T, V>;
 
 // Where "first difference at byte N" helps: long strings that differ.
 std::string string_difference(std::string_view value, std::string_view expected);
@@ -116,8 +138,7 @@ class Equals {
  public:
   explicit Equals(V expected) : expected_(static_cast<V&&>(expected)) {}
 
-  template <class T>
-    requires detail::EqualityComparable<T, V>
+  template <class T, std::enable_if_t<detail::EqualityComparable<T, V>, int> = 0>
   bool match(const T& value) const {
     if constexpr (detail::StringLike<T> && detail::StringLike<V>) {
       // Text compares as text; a null pointer equals only a null pointer.
@@ -168,8 +189,11 @@ decltype(auto) matcher_ref(const X& given) {
 }
 
 template <class M, class T>
+using explain_result = decltype(std::string(std::declval<const M&>().explain(std::declval<const T&>())));
+
+template <class M, class T>
 std::string explain_of(const M& matcher, const T& value) {
-  if constexpr (requires { std::string(matcher.explain(value)); }) {
+  if constexpr (check::detail::is_detected<explain_result, M, T>) {
     return std::string(matcher.explain(value));
   } else {
     static_cast<void>(matcher);
@@ -221,8 +245,7 @@ class Not {
  public:
   explicit Not(M inner) : inner_(static_cast<M&&>(inner)) {}
 
-  template <class T>
-    requires MatcherFor<M, T>
+  template <class T, std::enable_if_t<MatcherFor<M, T>, int> = 0>
   bool match(const T& value) const {
     return !inner_.match(value);
   }
@@ -237,8 +260,7 @@ class AllOf {
  public:
   explicit AllOf(M... parts) : parts_{{static_cast<M&&>(parts)}...} {}
 
-  template <class T>
-    requires(MatcherFor<M, T> && ...)
+  template <class T, std::enable_if_t<(MatcherFor<M, T> && ...), int> = 0>
   bool match(const T& value) const {
     return parts_.all([&](std::size_t, const auto& part) { return static_cast<bool>(part.match(value)); });
   }
@@ -265,8 +287,7 @@ class AnyOf {
  public:
   explicit AnyOf(M... parts) : parts_{{static_cast<M&&>(parts)}...} {}
 
-  template <class T>
-    requires(MatcherFor<M, T> && ...)
+  template <class T, std::enable_if_t<(MatcherFor<M, T> && ...), int> = 0>
   bool match(const T& value) const {
     return !parts_.all([&](std::size_t, const auto& part) { return !part.match(value); });
   }
@@ -292,8 +313,7 @@ class Compares {
  public:
   explicit Compares(V bound) : bound_(static_cast<V&&>(bound)) {}
 
-  template <class T>
-    requires detail::Ordered<T, V>
+  template <class T, std::enable_if_t<detail::Ordered<T, V>, int> = 0>
   bool match(const T& value) const {
     if constexpr (detail::StringLike<T> && detail::StringLike<V>) {
       return holds(detail::text_of(value), detail::text_of(bound_));

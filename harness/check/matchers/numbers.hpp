@@ -16,14 +16,12 @@ class Within {
 
   Within(Kind kind, double target, double tolerance) : kind_(kind), target_(target), tolerance_(tolerance) {}
 
-  template <class T>
-    requires std::is_arithmetic_v<T>
+  template <class T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
   bool match(const T& value) const {
     return match_number(static_cast<double>(value));
   }
   std::string describe() const;
-  template <class T>
-    requires std::is_arithmetic_v<T>
+  template <class T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
   std::string explain(const T& value) const {
     return difference(static_cast<double>(value));
   }
@@ -37,14 +35,12 @@ class Within {
   double tolerance_;
 };
 
-template <class X, class D>
-  requires std::is_arithmetic_v<X> && std::is_arithmetic_v<D>
+template <class X, class D, std::enable_if_t<std::is_arithmetic_v<X> && std::is_arithmetic_v<D>, int> = 0>
 Within within_abs(X target, D tolerance) {
   return Within(Within::Kind::absolute, static_cast<double>(target), static_cast<double>(tolerance));
 }
 
-template <class X, class R>
-  requires std::is_arithmetic_v<X> && std::is_arithmetic_v<R>
+template <class X, class R, std::enable_if_t<std::is_arithmetic_v<X> && std::is_arithmetic_v<R>, int> = 0>
 Within within_rel(X target, R tolerance) {
   return Within(Within::Kind::relative, static_cast<double>(target), static_cast<double>(tolerance));
 }

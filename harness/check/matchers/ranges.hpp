@@ -13,7 +13,10 @@ namespace harness::matchers {
 namespace detail {
 
 template <class R>
-concept Iterable = std::is_array_v<R> || check::detail::Range<R>;
+inline constexpr bool Iterable = std::is_array_v<R> || check::detail::Range<R>;
+
+template <class R>
+using size_op = decltype(static_cast<std::size_t>(std::declval<const R&>().size()));
 
 template <class R>
 auto begin_of(const R& range) {
@@ -36,7 +39,7 @@ template <class R>
 std::size_t size_of(const R& range) {
   if constexpr (std::is_array_v<R>) {
     return std::extent_v<R>;
-  } else if constexpr (requires { static_cast<std::size_t>(range.size()); }) {
+  } else if constexpr (check::detail::is_detected<size_op, R>) {
     return static_cast<std::size_t>(range.size());
   } else {
     std::size_t count = 0;
@@ -46,10 +49,12 @@ std::size_t size_of(const R& range) {
 }
 
 template <class R>
-using element_t = std::remove_cvref_t<decltype(*begin_of(std::declval<const R&>()))>;
+using element_t = check::detail::remove_cvref_t<decltype(*begin_of(std::declval<const R&>()))>;
 
+template <class R, class M, class = void>
+inline constexpr bool RangeOf = false;
 template <class R, class M>
-concept RangeOf = Iterable<R> && MatcherFor<M, element_t<R>>;
+inline constexpr bool RangeOf<R, M, std::enable_if_t<Iterable<R>>> = MatcherFor<M, element_t<R>>;
 
 // "has 2 elements, expected 3"
 std::string count_mismatch(std::size_t actual, std::size_t expected);
@@ -97,8 +102,7 @@ class ElementsAre {
  public:
   explicit ElementsAre(M... expected) : expected_{{static_cast<M&&>(expected)}...} {}
 
-  template <class R>
-    requires detail::Iterable<R> && (detail::RangeOf<R, M> && ...)
+  template <class R, std::enable_if_t<detail::Iterable<R> && (detail::RangeOf<R, M> && ...), int> = 0>
   bool match(const R& range) const {
     if (detail::size_of(range) != sizeof...(M)) return false;
     auto it = detail::begin_of(range);
@@ -143,8 +147,7 @@ class UnorderedElementsAre {
  public:
   explicit UnorderedElementsAre(M... expected) : in_order_(static_cast<M&&>(expected)...) {}
 
-  template <class R>
-    requires detail::Iterable<R> && (detail::RangeOf<R, M> && ...)
+  template <class R, std::enable_if_t<detail::Iterable<R> && (detail::RangeOf<R, M> && ...), int> = 0>
   bool match(const R& range) const {
     const std::size_t count = detail::size_of(range);
     if (count != sizeof...(M)) return false;
@@ -182,8 +185,7 @@ class Contains {
  public:
   explicit Contains(M element) : element_(static_cast<M&&>(element)) {}
 
-  template <class R>
-    requires detail::RangeOf<R, M>
+  template <class R, std::enable_if_t<detail::RangeOf<R, M>, int> = 0>
   bool match(const R& range) const {
     for (auto it = detail::begin_of(range); it != detail::end_of(range); ++it)
       if (element_.match(*it)) return true;
@@ -200,8 +202,7 @@ class Each {
  public:
   explicit Each(M element) : element_(static_cast<M&&>(element)) {}
 
-  template <class R>
-    requires detail::RangeOf<R, M>
+  template <class R, std::enable_if_t<detail::RangeOf<R, M>, int> = 0>
   bool match(const R& range) const {
     for (auto it = detail::begin_of(range); it != detail::end_of(range); ++it)
       if (!element_.match(*it)) return false;
@@ -228,8 +229,7 @@ class SizeIs {
  public:
   explicit SizeIs(M size) : size_(static_cast<M&&>(size)) {}
 
-  template <class R>
-    requires detail::Iterable<R> && MatcherFor<M, std::size_t>
+  template <class R, std::enable_if_t<detail::Iterable<R> && MatcherFor<M, std::size_t>, int> = 0>
   bool match(const R& range) const {
     return size_.match(detail::size_of(range));
   }
@@ -245,8 +245,7 @@ class SizeIs {
 
 class IsEmpty {
  public:
-  template <class R>
-    requires detail::Iterable<R>
+  template <class R, std::enable_if_t<detail::Iterable<R>, int> = 0>
   bool match(const R& range) const {
     return detail::begin_of(range) == detail::end_of(range);
   }

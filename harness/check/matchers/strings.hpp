@@ -16,15 +16,13 @@ class TextMatcher {
 
   TextMatcher(Kind kind, std::string pattern) : kind_(kind), pattern_(static_cast<std::string&&>(pattern)) {}
 
-  template <class T>
-    requires detail::StringLike<T>
+  template <class T, std::enable_if_t<detail::StringLike<T>, int> = 0>
   bool match(const T& value) const {
     return match_text(detail::text_of(value));
   }
   std::string describe() const;
   // Only a pattern that is no regular expression has something to add.
-  template <class T>
-    requires detail::StringLike<T>
+  template <class T, std::enable_if_t<detail::StringLike<T>, int> = 0>
   std::string explain(const T&) const {
     return pattern_error();
   }

@@ -13,13 +13,17 @@ namespace harness::matchers {
 namespace detail {
 
 template <class P>
-concept PointerLike = !check::detail::OptionalLike<P> && requires(const P& p) {
-  *p;
-  static_cast<bool>(p);
-} && (std::is_pointer_v<P> || requires(const P& p) { p.get(); });
+using pointer_ops =
+    std::void_t<decltype(*std::declval<const P&>()), decltype(static_cast<bool>(std::declval<const P&>()))>;
+template <class P>
+using get_op = decltype(std::declval<const P&>().get());
 
 template <class P>
-using pointee_t = std::remove_cvref_t<decltype(*std::declval<const P&>())>;
+inline constexpr bool PointerLike = !check::detail::OptionalLike<P> && check::detail::is_detected<pointer_ops, P> &&
+                                    (std::is_pointer_v<P> || check::detail::is_detected<get_op, P>);
+
+template <class P>
+using pointee_t = check::detail::remove_cvref_t<decltype(*std::declval<const P&>())>;
 
 // What has_value() without an expectation asks of the value held.
 struct Anything {
@@ -37,13 +41,11 @@ class HasValue {
  public:
   explicit HasValue(M inner) : inner_(static_cast<M&&>(inner)) {}
 
-  template <class O>
-    requires check::detail::OptionalLike<O> && MatcherFor<M, typename O::value_type>
+  template <class O, std::enable_if_t<check::detail::OptionalLike<O> && MatcherFor<M, typename O::value_type>, int> = 0>
   bool match(const O& value) const {
     return value.has_value() && inner_.match(*value);
   }
-  template <class P>
-    requires detail::PointerLike<P> && MatcherFor<M, detail::pointee_t<P>>
+  template <class P, std::enable_if_t<detail::PointerLike<P> && MatcherFor<M, detail::pointee_t<P>>, int> = 0>
   bool match(const P& pointer) const {
     return static_cast<bool>(pointer) && inner_.match(*pointer);
   }
@@ -73,8 +75,7 @@ class Pointee {
  public:
   explicit Pointee(M inner) : inner_(static_cast<M&&>(inner)) {}
 
-  template <class P>
-    requires detail::PointerLike<P> && MatcherFor<M, detail::pointee_t<P>>
+  template <class P, std::enable_if_t<detail::PointerLike<P> && MatcherFor<M, detail::pointee_t<P>>, int> = 0>
   bool match(const P& pointer) const {
     return static_cast<bool>(pointer) && inner_.match(*pointer);
   }
