@@ -121,7 +121,7 @@ def unescape_hex(name):
 
 
 def name_key(name):
-    """The part of a name every report keeps. GoogleTest's XML drops control
+    """A name as every report keeps it. GoogleTest's XML drops control
     characters, the harness's JUnit writes U+FFFD for them, Catch2's XML
     trims names."""
     return "".join(c for c in name if ord(c) >= 0x20 and c not in "\x7f\ufffd").strip()
