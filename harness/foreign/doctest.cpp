@@ -278,12 +278,25 @@ RunReport read_report(std::string_view xml_text) {
         if (doc.at(d).name == "OverallResultsAsserts") overall = &doc.at(d);
       if (overall) r.verdict = overall->attribute("test_case_success") == "true" ? Verdict::Passed : Verdict::Failed;
       if (r.finished && !overall) r.message = text::join_lines(r.message, "the report has no overall result");
-      if (r.finished && r.verdict == Verdict::Failed && r.message.empty()) {
+      // Failures whose reason the XML leaves to the reader.
+      const std::string_view failed_checks = overall ? overall->attribute("failures") : "";
+      if (r.finished && r.verdict == Verdict::Failed && overall && overall->has_attribute("expected_failures")) {
+        // doctest writes the count on the overall result, not the test case.
+        // A test that fails with it failed some other number of checks.
+        r.message = text::join_lines(r.message, "failed " + std::string(failed_checks) +
+                                                    " checks, not exactly its expected_failures(" +
+                                                    std::string(overall->attribute("expected_failures")) + ")");
+      } else if (r.finished && r.verdict == Verdict::Failed && r.message.empty()) {
         if (test_case.attribute("should_fail") == "true")
           r.message = "passed, but is decorated should_fail";
-        else if (test_case.has_attribute("expected_failures"))
-          r.message = "failed a number of checks other than its expected_failures(" +
-                      std::string(test_case.attribute("expected_failures")) + ")";
+        else if (failed_checks == "0")
+          // No failed check, no exception: doctest's one reason left is the
+          // timeout decorator, which its XML never states (nor the limit,
+          // when it is below about 1e-5 s).
+          r.message = test_case.has_attribute("timeout")
+                          ? "took longer than its timeout decorator allows (" +
+                                std::string(test_case.attribute("timeout")) + " s)"
+                          : "took longer than its timeout decorator allows";
         else
           r.message = "failed without a failure message";
       }

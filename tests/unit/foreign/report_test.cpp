@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/foreign/doctest.hpp"
 #include "harness/foreign/report.hpp"
 
 namespace {
@@ -145,5 +146,69 @@ TEST(AdoptWrittenNames, GivesTheListedNameBack) {
   EXPECT_EQ(report.tests[0].test, "bell\a");
   EXPECT_EQ(report.tests[1].test, "other");
 }
+
+// doctest's XML gives no reason for some failures: the message must still
+// say why, as its console does.
+struct DoctestFailure {
+  std::string label;
+  std::string test_case;  // the <TestCase> element, whole
+  Verdict verdict;
+  std::string message;
+};
+
+void PrintTo(const DoctestFailure& c, std::ostream* os) { *os << c.label; }
+
+class DoctestReasonless : public testing::TestWithParam<DoctestFailure> {};
+
+TEST_P(DoctestReasonless, SaysWhyTheTestFailed) {
+  const DoctestFailure& c = GetParam();
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<doctest binary=\"t\" version=\"2.4.9\">"
+                          "<TestSuite>" + c.test_case + "</TestSuite></doctest>\n";
+  const RunReport report = harness::foreign::doctest::read_report(xml);
+  ASSERT_EQ(report.tests.size(), 1u);
+  EXPECT_EQ(report.tests[0].verdict, c.verdict);
+  EXPECT_EQ(report.tests[0].message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, DoctestReasonless,
+    testing::Values(
+        DoctestFailure{"should fail but passes",
+                       R"(<TestCase name="t" filename="a.cpp" line="1" should_fail="true">)"
+                       R"(<OverallResultsAsserts successes="1" failures="0" test_case_success="false"/></TestCase>)",
+                       Verdict::Failed, "passed, but is decorated should_fail"},
+        DoctestFailure{"fails fewer times than expected",
+                       R"(<TestCase name="t" filename="a.cpp" line="1">)"
+                       R"(<OverallResultsAsserts successes="1" failures="0" test_case_success="false" )"
+                       R"(expected_failures="2"/></TestCase>)",
+                       Verdict::Failed, "failed 0 checks, not exactly its expected_failures(2)"},
+        DoctestFailure{"fails more times than expected",
+                       R"(<TestCase name="t" filename="a.cpp" line="1"><Message type="ERROR" filename="a.cpp" )"
+                       R"(line="2"><Text>once</Text></Message><Message type="ERROR" filename="a.cpp" line="3">)"
+                       R"(<Text>twice</Text></Message>)"
+                       R"(<OverallResultsAsserts successes="0" failures="2" test_case_success="false" )"
+                       R"(expected_failures="1"/></TestCase>)",
+                       Verdict::Failed,
+                       "a.cpp:2: once\n\na.cpp:3: twice\nfailed 2 checks, not exactly its expected_failures(1)"},
+        DoctestFailure{"fails as often as expected",
+                       R"(<TestCase name="t" filename="a.cpp" line="1"><Message type="ERROR" filename="a.cpp" )"
+                       R"(line="2"><Text>once</Text></Message>)"
+                       R"(<OverallResultsAsserts successes="0" failures="1" test_case_success="true" )"
+                       R"(expected_failures="1"/></TestCase>)",
+                       Verdict::Passed, ""},
+        DoctestFailure{"over its time limit",
+                       R"(<TestCase name="t" filename="a.cpp" line="1" timeout="0.5">)"
+                       R"(<OverallResultsAsserts successes="3" failures="0" test_case_success="false"/></TestCase>)",
+                       Verdict::Failed, "took longer than its timeout decorator allows (0.5 s)"},
+        // doctest writes a limit only from about 1e-5 s up.
+        DoctestFailure{"over a limit too small to be written",
+                       R"(<TestCase name="t" filename="a.cpp" line="1"><Message type="WARNING" filename="a.cpp" )"
+                       R"(line="2"><Text>a note</Text></Message>)"
+                       R"(<OverallResultsAsserts successes="0" failures="0" test_case_success="false"/></TestCase>)",
+                       Verdict::Failed, "took longer than its timeout decorator allows"},
+        DoctestFailure{"may fail and did",
+                       R"(<TestCase name="t" filename="a.cpp" line="1" may_fail="true" timeout="0.5">)"
+                       R"(<OverallResultsAsserts successes="0" failures="0" test_case_success="true"/></TestCase>)",
+                       Verdict::Passed, ""}));
 
 }  // namespace
