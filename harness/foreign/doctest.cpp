@@ -308,15 +308,7 @@ RunReport read_report(std::string_view xml_text) {
 }
 
 Judgement judge(std::span<const ForeignTest> targets, const ChildRun& run) {
-  RunReport report;
-  if (run.report) {
-    report = read_report(*run.report);
-    adopt_written_names(report, targets, xml_writer_form);
-  } else {
-    report.notes.push_back("no report file was written");
-  }
-  if (!report.complete && !run.err.empty()) report.notes.push_back("standard error: " + text::tail(run.err, 2000));
-  return judge_report(targets, report, run.wait_status);
+  return judge_report_file(targets, run, &read_report, xml_writer_form);
 }
 
 }  // namespace harness::foreign::doctest

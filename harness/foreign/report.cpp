@@ -181,4 +181,17 @@ Judgement judge_report(std::span<const ForeignTest> targets, const RunReport& re
   return judgement;
 }
 
+Judgement judge_report_file(std::span<const ForeignTest> targets, const ChildRun& run, ReadReport read,
+                            WrittenForm written_form) {
+  RunReport report;
+  if (run.report) {
+    report = read(*run.report);
+    adopt_written_names(report, targets, written_form);
+  } else {
+    report.notes.push_back("no report file was written");
+  }
+  if (!report.complete && !run.err.empty()) report.notes.push_back("standard error: " + text::tail(run.err, 2000));
+  return judge_report(targets, report, run.wait_status);
+}
+
 }  // namespace harness::foreign

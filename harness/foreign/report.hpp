@@ -52,4 +52,11 @@ void adopt_written_names(RunReport& report, std::span<const ForeignTest> targets
 // fails a lone target, or becomes the batch's run_problem.
 Judgement judge_report(std::span<const ForeignTest> targets, const RunReport& report, int wait_status);
 
+// judge_report for a framework whose report file holds what finished even
+// after a crash: read by `read`, its names given back by `written_form`;
+// without a file, or with a cut-off one, standard error's end is noted.
+using ReadReport = RunReport (*)(std::string_view);
+Judgement judge_report_file(std::span<const ForeignTest> targets, const ChildRun& run, ReadReport read,
+                            WrittenForm written_form);
+
 }  // namespace harness::foreign

@@ -15,9 +15,6 @@ namespace harness::foreign_run {
 
 namespace {
 
-// A report larger than this is not read: its tests are run again alone.
-constexpr std::size_t kMaxReport = std::size_t{1} << 30;
-
 struct ChildEnd {
   foreign::Judgement judgement;
   std::string out;
@@ -32,16 +29,6 @@ platform::Deadline child_deadline(const ForeignSuite& suite) {
   if (!deadline) return deadline;
   const auto margin = std::min(std::chrono::milliseconds(600), std::chrono::milliseconds(suite.limit_ms / 4));
   return *deadline - margin;
-}
-
-// The report a child wrote, if any; removed once read.
-std::optional<std::string> take_report(const std::string& path) {
-  auto file = platform::File::open_read(path);
-  if (!file) return std::nullopt;
-  auto text = file->read_to_end(kMaxReport);
-  (void)platform::remove_file(path);
-  if (!text) return std::nullopt;
-  return std::move(*text);
 }
 
 // Why no child ran: the framework cannot select the targets, or the

@@ -19,13 +19,9 @@ const std::vector<std::string> kRemovedEnv{
     "GTEST_OUTPUT",
 };
 
-namespace {
-
-// A listing file larger than this is not read.
-constexpr std::size_t kMaxReport = std::size_t{1} << 30;
-
-// The file a listing child wrote, if any; removed once read.
 std::optional<std::string> take_report(const std::string& path) {
+  // A larger report is not read: its tests fail, or run again alone.
+  constexpr std::size_t kMaxReport = std::size_t{1} << 30;
   auto file = platform::File::open_read(path);
   if (!file) return std::nullopt;
   auto text = file->read_to_end(kMaxReport);
@@ -33,6 +29,8 @@ std::optional<std::string> take_report(const std::string& path) {
   if (!text) return std::nullopt;
   return std::move(*text);
 }
+
+namespace {
 
 // One test's place in its suite: the context its body is called with.
 struct Entry {

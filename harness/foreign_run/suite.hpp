@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct ForeignSuite {
   // HARNESS_TEST_TIMEOUT_MS, the time limit of every test (0: none).
   std::uint64_t limit_ms = 0;
 };
+
+// The report file a child wrote, if any (and not over 1 GiB); removed once
+// read.
+std::optional<std::string> take_report(const std::string& path);
 
 // Lists the executable's tests by running it as its framework asks; the
 // error says which child failed and how.
