@@ -44,8 +44,8 @@ std::expected<ChildEnd, NoRun> run_targets(const ForeignSuite& suite,
   const std::string report = suite.reports.new_path();
   auto args = foreign::run_args(suite.framework, targets, suite.tests, report);
   if (!args) return std::unexpected(NoRun{true, "cannot run this test alone: " + args.error()});
-  const platform::ChildSpec spec{suite.executable, std::move(*args), {}, kRemovedEnv, true, child_deadline(suite)};
-  auto child = platform::run_child(spec);
+  const platform::ChildCommand command{suite.executable, std::move(*args), {}, kRemovedEnv, true, child_deadline(suite)};
+  auto child = platform::run_child(command);
   if (!child) return std::unexpected(NoRun{false, "could not run `" + suite.executable + "`: " + child.error().display()});
   const auto report_text = take_report(report);
   std::optional<std::string_view> report_view;

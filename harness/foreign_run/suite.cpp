@@ -72,8 +72,8 @@ std::expected<std::vector<foreign::ForeignTest>, std::string> list_tests(const s
   // next may write it.
   const std::string listing = reports.new_path();
   for (const foreign::ListingStep& step : foreign::listing_steps(framework, listing)) {
-    platform::ChildSpec spec{executable, step.args, {}, kRemovedEnv, true, std::nullopt};
-    auto child = platform::run_child(spec);
+    platform::ChildCommand command{executable, step.args, {}, kRemovedEnv, true, std::nullopt};
+    auto child = platform::run_child(command);
     if (!child) return std::unexpected("could not run `" + executable + "`: " + child.error().display());
     auto report = take_report(listing);
     if (auto status = foreign::check_listing_status(framework, child->wait_status); !status) {

@@ -279,26 +279,26 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& base
 std::expected<ChildOutput, support::IoError> run_child(const std::string& program, const EnvList& extra_env,
                                                        bool collect_output,
                                                        std::optional<Clock::time_point> deadline) {
-  return run_child(ChildSpec{program, {}, extra_env, {}, collect_output, deadline});
+  return run_child(ChildCommand{program, {}, extra_env, {}, collect_output, deadline});
 }
 
-std::expected<ChildOutput, support::IoError> run_child(const ChildSpec& spec) {
-  const std::string& program = spec.program;
-  const bool collect_output = spec.collect_output;
-  const auto deadline = spec.deadline;
-  HARNESS_TRY(validate(program, spec.extra_env));
-  for (const std::string& arg : spec.args) {
+std::expected<ChildOutput, support::IoError> run_child(const ChildCommand& command) {
+  const std::string& program = command.program;
+  const bool collect_output = command.collect_output;
+  const auto deadline = command.deadline;
+  HARNESS_TRY(validate(program, command.extra_env));
+  for (const std::string& arg : command.args) {
     if (has_nul(arg)) return support::io_fail(invalid_input("argument contains a nul byte"));
   }
-  const std::vector<std::string> env = merged_environment(current_environment(), spec.extra_env, spec.removed_env);
+  const std::vector<std::string> env = merged_environment(current_environment(), command.extra_env, command.removed_env);
   std::vector<char*> envp;
   envp.reserve(env.size() + 1);
   for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
   std::vector<char*> argv;
-  argv.reserve(spec.args.size() + 2);
+  argv.reserve(command.args.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : command.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
   SpawnSetup setup;

@@ -43,7 +43,7 @@ std::expected<ChildOutput, support::IoError> run_child(
 
 // Everything run_child can be asked for, with arguments after argv[0] and
 // variables of this process's environment that the child must not see.
-struct ChildSpec {
+struct ChildCommand {
   std::string program;
   std::vector<std::string> args;
   EnvList extra_env;
@@ -51,7 +51,7 @@ struct ChildSpec {
   bool collect_output = true;
   std::optional<std::chrono::steady_clock::time_point> deadline;
 };
-std::expected<ChildOutput, support::IoError> run_child(const ChildSpec& spec);
+std::expected<ChildOutput, support::IoError> run_child(const ChildCommand& command);
 
 // The environment run_child passes: `base` ("NAME=value" entries) with the
 // extra variables replacing or appended, in base order then extra order.
