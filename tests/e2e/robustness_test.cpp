@@ -54,7 +54,7 @@ std::string checked_report(const std::string& mode, const std::string& report, c
 }
 
 bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(E2E_INSTRUMENTED)
   return true;
 #else
   return false;
