@@ -1,7 +1,11 @@
 #include "harness/foreign/catch2.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
 #include <utility>
 
+#include "harness/foreign/cover.hpp"
 #include "harness/foreign/text.hpp"
 #include "harness/foreign/xml.hpp"
 
@@ -192,19 +196,60 @@ bool pattern_selects(std::string_view wanted, std::string_view name) {
   return subject == pattern;
 }
 
+namespace {
+
+// A batch's filter as a few name prefixes, when they pick out exactly the
+// batch from the listing; nothing when they do not, or would be many.
+std::optional<std::string> covering_filter(std::span<const ForeignTest> targets, std::span<const ForeignTest> listing) {
+  std::unordered_set<std::string_view> wanted_names;
+  for (const ForeignTest& t : targets) wanted_names.insert(t.test);
+  std::vector<std::string> keys;
+  std::vector<bool> wanted;
+  for (const ForeignTest& t : listing) {
+    std::string key = t.test;
+    for (char& c : key) c = lower(c);
+    keys.push_back(std::move(key));
+    wanted.push_back(wanted_names.contains(t.test));
+  }
+  if (static_cast<std::size_t>(std::count(wanted.begin(), wanted.end(), true)) != wanted_names.size()) return std::nullopt;
+  const std::vector<CoverPart> parts = prefix_cover(keys, wanted);
+  if (parts.size() > kMaxCoverParts) return std::nullopt;
+  // Each piece as Catch2 reads it (to check) and as it is written.
+  std::vector<std::string> pieces;
+  std::vector<std::string> patterns;
+  for (const CoverPart& part : parts) {
+    pieces.push_back(part.whole ? keys[part.test] : keys[part.test].substr(0, part.length) + "*");
+    auto pattern = part.length == 0 && !part.whole ? std::optional<std::string>("*")
+                   : part.whole                    ? pattern_for(keys[part.test])
+                                                   : pattern_for(keys[part.test].substr(0, part.length));
+    if (!pattern) return std::nullopt;
+    patterns.push_back(part.whole ? std::move(*pattern) : std::move(*pattern) + "*");
+  }
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    bool selected = false;
+    for (const std::string& piece : pieces) selected = selected || pattern_selects(piece, listing[i].test);
+    if (selected != wanted[i]) return std::nullopt;
+  }
+  return text::join(patterns, ",");
+}
+
+}  // namespace
+
 std::expected<std::string, std::string> filter_for(std::span<const ForeignTest> targets,
                                                  std::span<const ForeignTest> listing) {
   if (targets.empty()) return std::unexpected("no test to select");
+  if (targets.size() >= kCoverFrom)
+    if (auto covered = covering_filter(targets, listing)) return std::move(*covered);
   std::vector<std::string> patterns;
   for (const ForeignTest& t : targets) {
     auto pattern = pattern_for(t.test);
     if (!pattern) return std::unexpected("a Catch2 test filter cannot name `" + t.test + "`");
     patterns.push_back(std::move(*pattern));
   }
+  std::unordered_set<std::string_view> target_names;
+  for (const ForeignTest& t : targets) target_names.insert(t.test);
   for (const ForeignTest& other : listing) {
-    bool is_target = false;
-    for (const ForeignTest& t : targets) is_target = is_target || t.test == other.test;
-    if (is_target) continue;
+    if (target_names.contains(other.test)) continue;
     for (const ForeignTest& t : targets)
       if (pattern_selects(t.test, other.test))
         return std::unexpected("cannot select `" + t.test + "` without `" + other.test +

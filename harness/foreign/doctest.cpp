@@ -1,7 +1,10 @@
 #include "harness/foreign/doctest.hpp"
 
+#include <optional>
+#include <unordered_set>
 #include <utility>
 
+#include "harness/foreign/cover.hpp"
 #include "harness/foreign/text.hpp"
 #include "harness/foreign/xml.hpp"
 
@@ -179,27 +182,77 @@ bool filters_select(const Filters& filters, const ForeignTest& test) {
          !matches_any(filters.source_file_exclude, test.file);
 }
 
+namespace {
+
+std::expected<Filters, std::string> filters_for_names(std::span<const ForeignTest> targets,
+                                                      std::span<const ForeignTest> listing,
+                                                      std::vector<std::string> names);
+
+std::string identity(const ForeignTest& t) {
+  return t.suite + '\0' + t.test + '\0' + t.file + '\0' + std::to_string(t.line);
+}
+
+// The test-case filter of a batch as a few name prefixes, when the batch
+// is most of the tests with those prefixes; nothing when it would be many.
+std::optional<std::vector<std::string>> covering_names(std::span<const ForeignTest> targets,
+                                                       std::span<const ForeignTest> listing) {
+  std::unordered_set<std::string_view> wanted_names;
+  for (const ForeignTest& t : targets) wanted_names.insert(t.test);
+  std::vector<std::string> keys;
+  std::vector<bool> wanted;
+  for (const ForeignTest& t : listing) {
+    keys.push_back(pattern_for(t.test));
+    wanted.push_back(wanted_names.contains(t.test));
+  }
+  const std::vector<CoverPart> parts = prefix_cover(keys, wanted);
+  if (parts.size() > kMaxCoverParts) return std::nullopt;
+  std::vector<std::string> patterns;
+  for (const CoverPart& part : parts)
+    patterns.push_back(part.whole ? keys[part.test] : keys[part.test].substr(0, part.length) + "*");
+  return patterns;
+}
+
+}  // namespace
+
 std::expected<Filters, std::string> filters_for(std::span<const ForeignTest> targets,
                                                 std::span<const ForeignTest> listing) {
   if (targets.empty()) return std::unexpected("no test to select");
+  // Large batches first try prefixes of their names; the exclusions below
+  // then keep out whatever else those take in.
+  if (targets.size() >= kCoverFrom) {
+    if (auto names = covering_names(targets, listing)) {
+      auto filters = filters_for_names(targets, listing, std::move(*names));
+      if (filters) return filters;
+    }
+  }
+  std::vector<std::string> names;
+  for (const ForeignTest& t : targets) names.push_back(pattern_for(t.test));
+  return filters_for_names(targets, listing, std::move(names));
+}
+
+namespace {
+
+std::expected<Filters, std::string> filters_for_names(std::span<const ForeignTest> targets,
+                                                      std::span<const ForeignTest> listing,
+                                                      std::vector<std::string> names) {
   Filters filters;
+  filters.test_case = std::move(names);
   bool one_suite = true;
   bool any_unsuited = false;
   for (const ForeignTest& t : targets) {
-    filters.test_case.push_back(pattern_for(t.test));
     one_suite = one_suite && t.suite == targets.front().suite;
     any_unsuited = any_unsuited || t.suite.empty();
   }
   if (one_suite && targets.front().suite.empty()) {
     filters.test_suite_exclude.push_back("?*");  // any suite with a name
   } else if (!any_unsuited) {
-    for (const ForeignTest& t : targets) filters.test_suite.push_back(pattern_for(t.suite));
-  }
-  const auto is_target = [&](const ForeignTest& test) {
+    std::unordered_set<std::string> suites;
     for (const ForeignTest& t : targets)
-      if (t == test) return true;
-    return false;
-  };
+      if (suites.insert(t.suite).second) filters.test_suite.push_back(pattern_for(t.suite));
+  }
+  std::unordered_set<std::string> target_ids;
+  for (const ForeignTest& t : targets) target_ids.insert(identity(t));
+  const auto is_target = [&](const ForeignTest& test) { return target_ids.contains(identity(test)); };
   const auto keeps_targets = [&](const Filters& f) {
     for (const ForeignTest& t : targets)
       if (!filters_select(f, t)) return false;
@@ -226,6 +279,8 @@ std::expected<Filters, std::string> filters_for(std::span<const ForeignTest> tar
   }
   return filters;
 }
+
+}  // namespace
 
 std::expected<std::vector<std::string>, std::string> run_args(std::span<const ForeignTest> targets,
                                                               std::span<const ForeignTest> listing,

@@ -1,8 +1,11 @@
 #include "harness/foreign/gtest.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "harness/foreign/cover.hpp"
 #include "harness/foreign/text.hpp"
 #include "harness/foreign/xml.hpp"
 
@@ -125,9 +128,42 @@ bool filter_selects(std::string_view filter, std::string_view full_name) {
   return dash == std::string_view::npos || !any_pattern_matches(filter.substr(dash + 1), full_name);
 }
 
+namespace {
+
+// A batch's filter as a few name prefixes, when they pick out exactly the
+// batch from the listing; nothing when they do not, or would be many.
+std::optional<std::string> covering_filter(std::span<const ForeignTest> targets, std::span<const ForeignTest> listing) {
+  std::unordered_set<std::string> wanted_names;
+  for (const ForeignTest& t : targets) wanted_names.insert(full_name(Framework::Gtest, t));
+  std::vector<std::string> names;
+  std::vector<std::string> keys;
+  std::vector<bool> wanted;
+  for (const ForeignTest& t : listing) {
+    names.push_back(full_name(Framework::Gtest, t));
+    keys.push_back(pattern_for(names.back()));
+    wanted.push_back(wanted_names.contains(names.back()));
+  }
+  if (static_cast<std::size_t>(std::count(wanted.begin(), wanted.end(), true)) != wanted_names.size()) return std::nullopt;
+  const std::vector<CoverPart> parts = prefix_cover(keys, wanted);
+  if (parts.size() > kMaxCoverParts) return std::nullopt;
+  std::vector<std::string> patterns;
+  for (const CoverPart& part : parts)
+    patterns.push_back(part.whole ? keys[part.test] : keys[part.test].substr(0, part.length) + "*");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    bool selected = false;
+    for (const std::string& pattern : patterns) selected = selected || text::glob_matches(names[i], pattern);
+    if (selected != wanted[i]) return std::nullopt;
+  }
+  return text::join(patterns, ":");
+}
+
+}  // namespace
+
 std::expected<std::string, std::string> filter_for(std::span<const ForeignTest> targets,
                                                    std::span<const ForeignTest> listing) {
   if (targets.empty()) return std::unexpected("no test to select");
+  if (targets.size() >= kCoverFrom)
+    if (auto covered = covering_filter(targets, listing)) return std::move(*covered);
   std::unordered_set<std::string> wanted;
   std::vector<std::string> positives;
   // A pattern without wildcards matches its own name only: just those with
@@ -232,19 +268,19 @@ RunReport read_console(std::span<const ForeignTest> targets, std::string_view ou
   RunReport report;
   std::vector<std::string> names;
   for (const ForeignTest& t : targets) names.push_back(full_name(Framework::Gtest, t));
-  std::vector<bool> seen(targets.size(), false);
+  // The targets of each name, in order, for batches of thousands.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
+  for (std::size_t i = names.size(); i-- > 0;) by_name[names[i]].push_back(i);
   std::optional<std::size_t> open;  // index into targets
   std::string block;
   for (const std::string_view line : text::lines(out)) {
     if (!open) {
       if (const std::size_t at = line.find(kRun); at != std::string_view::npos) {
-        const std::string_view name = line.substr(at + kRun.size());
-        for (std::size_t i = 0; i < names.size(); ++i) {
-          if (seen[i] || names[i] != name) continue;
-          seen[i] = true;
-          open = i;
+        const auto found = by_name.find(line.substr(at + kRun.size()));
+        if (found != by_name.end() && !found->second.empty()) {
+          open = found->second.back();
+          found->second.pop_back();
           block.clear();
-          break;
         }
         continue;
       }
@@ -301,9 +337,10 @@ Judgement judge(std::span<const ForeignTest> targets, const ChildRun& run) {
     RunReport report = read_report(*run.report);
     if (report.complete) {
       // The file has the verdicts; the console has what each test printed.
+      std::unordered_map<std::string, const ReportedTest*> printed;
+      for (const ReportedTest& c : console.tests) printed[c.suite + '\0' + c.test] = &c;
       for (ReportedTest& r : report.tests)
-        for (const ReportedTest& c : console.tests)
-          if (c.suite == r.suite && c.test == r.test) r.output = c.output;
+        if (const auto found = printed.find(r.suite + '\0' + r.test); found != printed.end()) r.output = found->second->output;
       report.notes = std::move(console.notes);
       return judge_report(targets, report, run.wait_status);
     }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <optional>
+#include <unordered_map>
 
 #include "harness/foreign/text.hpp"
 #include "harness/platform/self_process.hpp"
@@ -10,14 +11,33 @@
 namespace harness::foreign {
 namespace {
 
+// The reported tests of each suite and name, in report order.
+using ReportIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
+
+std::string index_key(std::string_view suite, std::string_view test) {
+  std::string key(suite);
+  key += '\0';
+  key += test;
+  return key;
+}
+
+ReportIndex index_report(const RunReport& report) {
+  ReportIndex index;
+  for (std::size_t i = 0; i < report.tests.size(); ++i)
+    index[index_key(report.tests[i].suite, report.tests[i].test)].push_back(i);
+  return index;
+}
+
 // The unused reported test for `target`; of several with its name (doctest
 // allows duplicates), the one at the same place.
-std::optional<std::size_t> find_reported(const ForeignTest& target, const RunReport& report,
+std::optional<std::size_t> find_reported(const ForeignTest& target, const RunReport& report, const ReportIndex& index,
                                          const std::vector<bool>& used) {
+  const auto found = index.find(index_key(target.suite, target.test));
+  if (found == index.end()) return std::nullopt;
   std::optional<std::size_t> by_name;
-  for (std::size_t i = 0; i < report.tests.size(); ++i) {
+  for (const std::size_t i : found->second) {
     const ReportedTest& r = report.tests[i];
-    if (used[i] || r.suite != target.suite || r.test != target.test) continue;
+    if (used[i]) continue;
     const bool same_place = target.line == 0 || r.line == 0 || (r.line == target.line && r.file == target.file);
     if (same_place) return i;
     if (!by_name) by_name = i;
@@ -121,11 +141,12 @@ Judgement judge_report(std::span<const ForeignTest> targets, const RunReport& re
   Judgement judgement;
   judgement.results.reserve(targets.size());
   std::vector<bool> used(report.tests.size(), false);
+  const ReportIndex by_name = index_report(report);
   bool explained = false;
   bool any_failed = false;
   for (const ForeignTest& target : targets) {
     TestResult result;
-    if (const auto index = find_reported(target, report, used)) {
+    if (const auto index = find_reported(target, report, by_name, used)) {
       used[*index] = true;
       const ReportedTest& r = report.tests[*index];
       result.output = r.output;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <expected>
+#include <unordered_map>
 #include <utility>
 
 #include "harness/execution/time_limit.hpp"
@@ -77,6 +78,42 @@ std::vector<foreign::ForeignTest> with_look_alikes(const ForeignSuite& suite, st
   return group;
 }
 
+// Whether every byte of a name part is one no framework's filter treats
+// specially, and it starts and ends plainly.
+bool plain_part(std::string_view part) {
+  if (part.empty()) return true;
+  if (part.front() == ' ' || part.back() == ' ' || part.front() == '#' || part.front() == '-') return false;
+  std::string lowered;
+  for (const char c : part) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter && std::string_view(" _./<>()=+&%$@!'^|;{}#:-").find(c) == std::string_view::npos) return false;
+    lowered += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  // Catch2 reads this prefix as an exclusion.
+  return !lowered.starts_with("exclude:");
+}
+
+// For each listed test, whether its framework's filter may fail to pick it
+// out alone. A plain name no other test resembles is always selectable;
+// only the rest are asked of the framework's filter builder, which checks
+// against the whole listing (costly for thousands of tests).
+std::vector<bool> hard_to_select(const ForeignSuite& suite) {
+  std::unordered_map<std::string, std::size_t> resemblance;
+  std::vector<std::string> keys;
+  keys.reserve(suite.tests.size());
+  for (const foreign::ForeignTest& t : suite.tests) {
+    keys.push_back(look_alike_key(foreign::full_name(suite.framework, t)));
+    ++resemblance[keys.back()];
+  }
+  std::vector<bool> hard(suite.tests.size(), false);
+  for (std::size_t i = 0; i < suite.tests.size(); ++i) {
+    const foreign::ForeignTest& t = suite.tests[i];
+    if (resemblance[keys[i]] == 1 && plain_part(t.suite) && plain_part(t.test)) continue;
+    hard[i] = !foreign::run_args(suite.framework, std::span(&t, 1), suite.tests, "-");
+  }
+  return hard;
+}
+
 }  // namespace
 
 TestRun run_alone(const ForeignSuite& suite, std::size_t index) {
@@ -115,15 +152,15 @@ TestRun run_alone(const ForeignSuite& suite, std::size_t index) {
   return run;
 }
 
-Batches::Batches(const ForeignSuite& suite, const std::vector<std::size_t>& plan, std::size_t lanes,
-                 std::size_t max_batch)
-    : suite_(suite), plan_(plan), lanes_(lanes == 0 ? 1 : lanes), max_batch_(max_batch), slots_(suite.tests.size()) {
+Batches::Batches(const ForeignSuite& suite, const std::vector<std::size_t>& plan, std::size_t max_batch)
+    : suite_(suite), plan_(plan), max_batch_(max_batch), slots_(suite.tests.size()) {
+  // A test its framework cannot select alone would spoil every batch it
+  // joined: it runs by itself (with its look-alikes).
+  const std::vector<bool> hard = hard_to_select(suite);
   for (std::size_t at = 0; at < plan_.size(); ++at) {
     Slot& slot = slots_[plan_[at]];
     slot.plan_at = at;
-    // A test its framework cannot select alone would spoil every batch
-    // it joined: it runs by itself (with its look-alikes).
-    slot.alone = !foreign::run_args(suite.framework, std::span(&suite.tests[plan_[at]], 1), suite.tests, "-");
+    slot.alone = hard[plan_[at]];
   }
 }
 
@@ -138,7 +175,16 @@ TestRun Batches::take(std::size_t index) {
       return run;
     }
     if (slot.state == State::Running) {
-      ready_.wait(lock);
+      // Rather than wait for another thread's batch, run the next one the
+      // run will ask for: the batches of all threads then run side by side.
+      if (const auto ahead = next_unclaimed()) {
+        const std::vector<std::size_t> batch = claim_batch(*ahead);
+        lock.unlock();
+        run_batch(batch);
+        lock.lock();
+      } else {
+        ready_.wait(lock);
+      }
       continue;
     }
     if (slot.alone || max_batch_ <= 1) {
@@ -153,11 +199,22 @@ TestRun Batches::take(std::size_t index) {
   }
 }
 
+std::optional<std::size_t> Batches::next_unclaimed() {
+  // Tests behind the cursor that become idle again run when asked for.
+  while (unclaimed_ < plan_.size() &&
+         (slots_[plan_[unclaimed_]].state != State::Idle || slots_[plan_[unclaimed_]].alone))
+    ++unclaimed_;
+  if (unclaimed_ == plan_.size()) return std::nullopt;
+  return plan_[unclaimed_];
+}
+
 std::vector<std::size_t> Batches::claim_batch(std::size_t index) {
+  // The test and the ones after it in the plan: neighbours in name order,
+  // which a framework's filter names with a few prefixes.
   std::vector<std::size_t> batch{index};
   const std::size_t at = slots_[index].plan_at;
   if (at < plan_.size()) {
-    for (std::size_t next = at + lanes_; next < plan_.size() && batch.size() < max_batch_; next += lanes_) {
+    for (std::size_t next = at + 1; next < plan_.size() && batch.size() < max_batch_; ++next) {
       const Slot& slot = slots_[plan_[next]];
       if (slot.state == State::Idle && !slot.alone) batch.push_back(plan_[next]);
     }

@@ -28,19 +28,19 @@ TestRun run_alone(const ForeignSuite& suite, std::size_t index);
 
 // Hands out test results, running tests in batches on the threads that ask.
 // A test that asks and has not run yet takes itself and up to
-// max_batch - 1 later tests of the plan (every `lanes`-th, so that the
-// lanes' batches interleave as the run loop hands out tests) into one
-// child. Only passes are taken from a batch: a test with any other verdict
-// runs again alone, so that a failure's or a skip's verdict and output are
+// max_batch - 1 of the tests after it in the plan into one child; a thread
+// whose test is in another thread's running batch runs the next batch the
+// plan needs instead of waiting, so the threads' batches run side by side.
+// Only passes are taken from a batch: a test with any other verdict runs
+// again alone, so that a failure's or a skip's verdict and output are
 // exactly those of the test by itself (a suite's failed set-up skips its
 // tests in a batch, and fails the one run alone); tests that a crash kept
 // from running are batched again.
-// `mutex_` guards `slots_`.
+// `mutex_` guards `slots_` and `unclaimed_`.
 class Batches {
  public:
   // `plan`: test indices in the order the run will ask for them.
-  Batches(const ForeignSuite& suite, const std::vector<std::size_t>& plan, std::size_t lanes,
-          std::size_t max_batch);
+  Batches(const ForeignSuite& suite, const std::vector<std::size_t>& plan, std::size_t max_batch);
 
   // The result of test `index`, waiting for or running its batch.
   TestRun take(std::size_t index);
@@ -54,16 +54,17 @@ class Batches {
     std::optional<TestRun> run;
   };
 
+  std::optional<std::size_t> next_unclaimed();
   std::vector<std::size_t> claim_batch(std::size_t index);
   void run_batch(const std::vector<std::size_t>& batch);
 
   const ForeignSuite& suite_;
   std::vector<std::size_t> plan_;
-  std::size_t lanes_;
   std::size_t max_batch_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::vector<Slot> slots_;
+  std::size_t unclaimed_ = 0;  // no plan entry before it is idle and batchable, but for reruns
 };
 
 }  // namespace harness::foreign_run

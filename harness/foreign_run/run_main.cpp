@@ -84,7 +84,7 @@ std::unique_ptr<Batches> plan_batches(const std::vector<std::string>& args, Fore
   const std::size_t even_share = (plan.size() + lanes - 1) / std::max<std::size_t>(lanes, 1);
   const std::size_t max_batch = limit.value_or(std::clamp<std::size_t>(even_share, 1, kMaxBatch));
   if (max_batch <= 1) return nullptr;
-  return std::make_unique<Batches>(suite, plan, lanes, max_batch);
+  return std::make_unique<Batches>(suite, plan, max_batch);
 }
 
 void run(int argc, char** argv) {
