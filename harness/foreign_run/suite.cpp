@@ -1,6 +1,8 @@
 #include "harness/foreign_run/suite.hpp"
 
 #include <algorithm>
+#include <expected>
+#include <thread>
 #include <utility>
 
 #include "harness/foreign/foreign.hpp"
@@ -67,20 +69,35 @@ model::TestOutcome run_one(const void* context) {
 std::expected<std::vector<foreign::ForeignTest>, std::string> list_tests(const std::string& executable,
                                                                          foreign::Framework framework,
                                                                          const platform::TempDir& reports) {
-  std::vector<std::string> outputs;
-  // The steps run one after the other, each reading its file before the
-  // next may write it.
   const std::string listing = reports.new_path();
-  for (const foreign::ListingStep& step : foreign::listing_steps(framework, listing)) {
+  const std::vector<foreign::ListingStep> steps = foreign::listing_steps(framework, listing);
+  // What one step printed or wrote, or why it gave nothing.
+  const auto run_step = [&](const foreign::ListingStep& step) -> std::expected<std::string, std::string> {
     platform::ChildCommand command{executable, step.args, {}, kRemovedEnv, true, std::nullopt};
     auto child = platform::run_child(command);
     if (!child) return std::unexpected("could not run `" + executable + "`: " + child.error().display());
-    auto report = take_report(listing);
+    auto report = step.reads_report_file ? take_report(listing) : std::nullopt;
     if (auto status = foreign::check_listing_status(framework, child->wait_status); !status) {
       return std::unexpected("listing the tests of `" + executable + "` failed: " + status.error() +
                              (child->err.empty() ? "" : "\n" + child->err));
     }
-    outputs.push_back(step.reads_report_file ? std::move(report).value_or("") : std::move(child->out));
+    return step.reads_report_file ? std::move(report).value_or("") : std::move(child->out);
+  };
+  // Steps that print their listing run side by side; one that writes the
+  // shared file must read it before another step may write it.
+  const bool side_by_side = std::none_of(steps.begin(), steps.end(), [](const auto& step) { return step.reads_report_file; });
+  std::vector<std::expected<std::string, std::string>> results(steps.size(), std::unexpected(std::string()));
+  if (side_by_side && steps.size() > 1) {
+    std::vector<std::jthread> others;
+    for (std::size_t i = 1; i < steps.size(); ++i) others.emplace_back([&, i] { results[i] = run_step(steps[i]); });
+    results[0] = run_step(steps[0]);
+  } else {
+    for (std::size_t i = 0; i < steps.size(); ++i) results[i] = run_step(steps[i]);
+  }
+  std::vector<std::string> outputs;
+  for (auto& result : results) {
+    if (!result) return std::unexpected(std::move(result).error());
+    outputs.push_back(std::move(*result));
   }
   return foreign::parse_listing(framework, outputs);
 }
