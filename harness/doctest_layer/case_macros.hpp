@@ -133,7 +133,7 @@
   static_assert(sizeof(reporter) == 0, "doctest listeners (REGISTER_LISTENER) are not available in process: run the doctest-built executable under harness-run")
 #define DOCTEST_REGISTER_EXCEPTION_TRANSLATOR(signature) \
   static_assert(false, "doctest exception translators (REGISTER_EXCEPTION_TRANSLATOR) are not available in process: run the doctest-built executable under harness-run"); \
-  [[maybe_unused]] static void HARNESS_UNIQUE_ID(harness_dt_translator_)(signature)
+  [[maybe_unused]] static doctest::String HARNESS_UNIQUE_ID(harness_dt_translator_)(signature)
 
 #ifndef DOCTEST_CONFIG_NO_SHORT_MACRO_NAMES
 #define TEST_CASE(name) DOCTEST_TEST_CASE(name)

@@ -204,6 +204,7 @@ inline int list(const Options& options) {
     for (const std::string& suite : suites) std::puts(suite.c_str());
     print_rule();
   }
+  if (!options.list_test_cases && !options.list_test_suites) print_rule();
   std::printf("[doctest] unskipped test cases passing the current filters: %zu\n", tests.size());
   if (options.list_test_suites)
     std::printf("[doctest] test suites with unskipped test cases passing the current filters: %zu\n", suites.size());

@@ -208,7 +208,9 @@ inline void run_judged(const TestCase& test) {
   if (timed_out)
     why = (why.empty() ? "" : why + "\n") + "took " + harness::check::to_text(seconds) +
           " s, longer than its timeout decorator allows (" + harness::check::to_text(test.m_timeout) + " s)";
-  if (!failure_text.empty()) why = failure_text + "\n" + why;
+  // The failures themselves were reported when they happened; the verdict
+  // names them again under its reason.
+  if (!failure_text.empty()) why += "\n" + failure_text;
   harness::check::report_failure(support::SourcePlace(test.m_file, test.m_line, 0), why, check::Severity::Require);
 }
 

@@ -45,6 +45,7 @@ std::map<std::string, std::string> verdicts(const std::string& events) {
 }
 
 std::string summary(const std::string& events) {
+  // Filtered-out counts differ: harness-run sees only what the main lets doctest list.
   static const std::regex suite_end(R"re("type": "suite", "event": "(ok|failed)", "passed": (\d+), "failed": (\d+), "ignored": (\d+))re");
   std::smatch m;
   return std::regex_search(events, m, suite_end) ? m[0].str() : "no summary in:\n" + events;

@@ -6,6 +6,7 @@
 #include "harness/doctest_layer/approx.hpp"
 #include "harness/doctest_layer/case_macros.hpp"
 #include "harness/doctest_layer/check_short_names.hpp"
+#include "harness/doctest_layer/compiler_macros.hpp"
 #include "harness/doctest_layer/context.hpp"
 
 #define DOCTEST_VERSION_MAJOR 2
