@@ -8,8 +8,11 @@
 #include <cmath>
 #include <deque>
 #include <exception>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "harness/check/test_body.hpp"
@@ -101,6 +104,9 @@ struct TestCase : TestSuite {
   const char* m_name = "";
   std::string m_type;  // a templated case's type, "" otherwise
   int m_template_id = -1;
+  // The next test case of the same harness name (a type listed twice), run
+  // after this one within the one harness test; set at registration.
+  TestCase* m_same_name = nullptr;
 
   TestCase(TestFunction test, const char* file, unsigned line, const TestSuite& suite, std::string type = {},
            int template_id = -1)
@@ -215,18 +221,34 @@ inline void run_judged(const TestCase& test) {
 }
 
 inline void run_case(const void* context) {
-  const TestCase& test = *static_cast<const TestCase*>(context);
-  if (test.judged()) {
-    run_judged(test);
-  } else {
-    test.m_test();
+  for (const auto* test = static_cast<const TestCase*>(context); test != nullptr; test = test->m_same_name) {
+    if (test->judged()) {
+      run_judged(*test);
+    } else {
+      test->m_test();
+    }
   }
 }
 
 // Keeps the test case and registers it with the harness.
 inline int register_test(const TestCase& test) {
+  // doctest keeps one of two registrations alike in line, name, file and
+  // template id (a type listed twice on one line). Owner: this function,
+  // at static initialisation.
+  static std::set<std::tuple<unsigned, std::string, std::string, int>> seen;
+  if (!seen.emplace(test.m_line, test.name(), test.m_file, test.m_template_id).second) return 0;
   registered_cases().push_back(test);
-  const TestCase& kept = registered_cases().back();
+  TestCase& kept = registered_cases().back();
+  // A name the harness has already: that test runs this case too, as
+  // harness-run runs both under the one name.
+  static std::map<std::string, TestCase*> by_name;
+  const auto [named, added] = by_name.emplace(kept.harness_name(), &kept);
+  if (!added) {
+    TestCase* last = named->second;
+    while (last->m_same_name != nullptr) last = last->m_same_name;
+    last->m_same_name = &kept;
+    return 0;
+  }
   entry::TestAttrs attrs;
   attrs.ignore = kept.m_skip;
   if (kept.m_timeout > 0) {
