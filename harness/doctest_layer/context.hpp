@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "harness/doctest_layer/registration.hpp"
@@ -179,15 +180,20 @@ inline void print_rule() {
 
 // doctest's own listing format, which CMake's doctest_discover_tests reads.
 inline int list(const Options& options) {
-  std::vector<const TestCase*> tests;
+  // doctest's order: file, line, template id; registration order after that
+  // (std::stable_sort would do, but its buffer is deprecated under clang).
+  std::vector<std::pair<const TestCase*, std::size_t>> order;
   for (const TestCase& test : registered_cases())
-    if (options.selects(test) && (options.no_skip || !test.m_skip)) tests.push_back(&test);
-  std::stable_sort(tests.begin(), tests.end(), [](const TestCase* a, const TestCase* b) {
-    const int file = std::string_view(a->m_file).compare(b->m_file);
+    if (options.selects(test) && (options.no_skip || !test.m_skip)) order.emplace_back(&test, order.size());
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    const int file = std::string_view(a.first->m_file).compare(b.first->m_file);
     if (file != 0) return file < 0;
-    if (a->m_line != b->m_line) return a->m_line < b->m_line;
-    return a->m_template_id < b->m_template_id;
+    if (a.first->m_line != b.first->m_line) return a.first->m_line < b.first->m_line;
+    if (a.first->m_template_id != b.first->m_template_id) return a.first->m_template_id < b.first->m_template_id;
+    return a.second < b.second;
   });
+  std::vector<const TestCase*> tests;
+  for (const auto& entry : order) tests.push_back(entry.first);
   if (options.list_test_cases) {
     std::puts("[doctest] listing all test case names");
     print_rule();

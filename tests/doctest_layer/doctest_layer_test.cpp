@@ -71,8 +71,9 @@ TEST_P(Verdicts, MatchDoctestUnderHarnessRun) {
   const std::regex finished(R"re("type": "test", "name": .*"event": "(ok|failed|ignored)")re");
   const auto events = std::distance(std::sregex_iterator(expected.out.begin(), expected.out.end(), finished),
                                     std::sregex_iterator());
-  if (static_cast<std::size_t>(events) == expected_verdicts.size())
+  if (static_cast<std::size_t>(events) == expected_verdicts.size()) {
     EXPECT_EQ(summary(actual.out), summary(expected.out));
+  }
   EXPECT_EQ(actual.status, expected.status) << actual.err;
 }
 
