@@ -53,7 +53,7 @@ def normalised(text):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--harness-run", required=True)
-    parser.add_argument("--golden", required=True)
+    parser.add_argument("--golden", help="the approved pretty output; none: verdicts only")
     parser.add_argument("native")
     parser.add_argument("layer")
     opts = parser.parse_args()
@@ -70,7 +70,9 @@ def main():
 
     pretty = run([opts.layer, "--test-threads", "1", "--color", "never"])
     received = normalised(pretty.stdout)
-    if os.environ.get("HARNESS_APPROVE") == "1":
+    if not opts.golden:
+        pass
+    elif os.environ.get("HARNESS_APPROVE") == "1":
         with open(opts.golden, "w") as f:
             f.write(received)
     else:
