@@ -134,6 +134,14 @@ AssertionResult DoubleLE(const char* a_text, const char* b_text, double a, doubl
 
 }  // namespace testing
 
+// A fatal failure starts with `return`, as GoogleTest's: an ASSERT_, FAIL()
+// or GTEST_SKIP() in a function that returns a value does not compile.
+// (The failure has ended the test before the return is reached.)
+#define GTEST_LAYER_RETURN_true return
+#define GTEST_LAYER_RETURN_false
+#define GTEST_LAYER_REPORT_(FATAL, TEXT) \
+  GTEST_LAYER_RETURN_##FATAL ::harness::gtest_layer::Reporter(FATAL, TEXT) = ::testing::Message()
+
 // Keeps an `else` after the macro from binding to the macro's own `if`.
 #define GTEST_LAYER_BLOCKER_ \
   switch (0)                 \
@@ -145,7 +153,7 @@ AssertionResult DoubleLE(const char* a_text, const char* b_text, double a, doubl
   GTEST_LAYER_BLOCKER_                                                           \
   if (const ::testing::AssertionResult gtest_ar_ = (RESULT)) {                   \
   } else                                                                         \
-    ::harness::gtest_layer::Reporter(FATAL, gtest_ar_.message()) = ::testing::Message()
+    GTEST_LAYER_REPORT_(FATAL, gtest_ar_.message())
 
 #define GTEST_LAYER_TRUTH_(EXPECTED, MACRO, FATAL, ...) \
   GTEST_LAYER_ASSERT_(::harness::gtest_layer::truth(EXPECTED, MACRO, #__VA_ARGS__, (__VA_ARGS__)), FATAL)
@@ -214,7 +222,7 @@ AssertionResult DoubleLE(const char* a_text, const char* b_text, double a, doubl
       }();                                                                                               \
       gtest_msg_.empty()) {                                                                              \
   } else                                                                                                 \
-    ::harness::gtest_layer::Reporter(FATAL, gtest_msg_.c_str()) = ::testing::Message()
+    GTEST_LAYER_REPORT_(FATAL, gtest_msg_.c_str())
 #define GTEST_LAYER_THREW_                                                                                \
   ::harness::check::detail::describe(::harness::check::detail::caught_exception())
 #define GTEST_LAYER_THROW_(MACRO, FATAL, STATEMENT, TYPE)                                                 \
@@ -302,11 +310,11 @@ AssertionResult DoubleLE(const char* a_text, const char* b_text, double a, doubl
   ::harness::gtest_layer::Reporter(false, "Failed",                                                      \
                                    ::harness::support::SourcePlace(FILE, static_cast<unsigned>(LINE), 0)) = \
       ::testing::Message()
-#define GTEST_FAIL() ::harness::gtest_layer::Reporter(true, "Failed") = ::testing::Message()
+#define GTEST_FAIL() GTEST_LAYER_REPORT_(true, "Failed")
 #define GTEST_SUCCEED() ::harness::gtest_layer::Succeeder() = ::testing::Message()
 #define FAIL() GTEST_FAIL()
 #define SUCCEED() GTEST_SUCCEED()
-#define GTEST_SKIP() ::harness::gtest_layer::Skipper() = ::testing::Message()
+#define GTEST_SKIP() return ::harness::gtest_layer::Skipper() = ::testing::Message()
 
 // A fatal failure in the statement has already ended the test, so these
 // only run it.

@@ -41,8 +41,16 @@ std::string indented(const std::string& text) {
 
 }  // namespace
 
+std::string expected_end(const testing::ExitedWithCode& predicate) {
+  return platform::describe_wait_status(W_EXITCODE(predicate.exit_code_, 0));
+}
+
+std::string expected_end(const testing::KilledBySignal& predicate) {
+  return platform::describe_wait_status(W_EXITCODE(0, predicate.signum_));
+}
+
 std::string judge_death(const char* macro, std::uint64_t ordinal, const std::function<bool(int)>& died,
-                        const std::string& pattern) {
+                        const std::string& expected_death, const std::string& pattern) {
   if (in_death_child) return {};
   const std::string head = std::string(macro) + " failed\n  ";
   const auto name = platform::current_test_name();
@@ -64,7 +72,7 @@ std::string judge_death(const char* macro, std::uint64_t ordinal, const std::fun
       survived.empty() && (died ? died(child->wait_status) : platform::ended_abnormally(child->wait_status));
   if (ended_as_expected && regex_matches(pattern, err, false)) return {};
   const std::string how = survived.empty() ? "the child " + platform::describe_wait_status(child->wait_status) : survived;
-  std::string expected = died ? "the exit the predicate asks for" : "death";
+  std::string expected = expected_death;
   if (!pattern.empty()) expected += ", with standard error matching \"" + pattern + "\"";
   return head + how + "\n  expected: " + expected + indented(err);
 }

@@ -5,11 +5,22 @@
 // searched for in the child's standard error, as GoogleTest does on Linux.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 #include "harness/check/death.hpp"
 #include "harness/gtest_layer/assertions.hpp"
+
+namespace testing {
+class ExitedWithCode;
+class KilledBySignal;
+}  // namespace testing
+
+namespace harness::gtest_layer {
+std::string expected_end(const testing::ExitedWithCode& predicate);
+std::string expected_end(const testing::KilledBySignal& predicate);
+}  // namespace harness::gtest_layer
 
 namespace testing {
 
@@ -21,6 +32,7 @@ class ExitedWithCode {
 
  private:
   int exit_code_;
+  friend std::string harness::gtest_layer::expected_end(const ExitedWithCode&);
 };
 
 class KilledBySignal {
@@ -30,17 +42,31 @@ class KilledBySignal {
 
  private:
   int signum_;
+  friend std::string harness::gtest_layer::expected_end(const KilledBySignal&);
 };
 
 }  // namespace testing
 
 namespace harness::gtest_layer {
 
+// What a failed death test says it expected: "death", "exited with status
+// 3", "was killed by signal 9 (SIGKILL)", or, for a predicate of the
+// user's own, that the predicate accepts the end.
+inline std::string expected_end(std::nullptr_t) { return "death"; }
+template <class Predicate>
+std::string expected_end(const Predicate&) {
+  return "an end that the predicate accepts";
+}
+
+}  // namespace harness::gtest_layer
+
+namespace harness::gtest_layer {
+
 // Runs the child of death check `ordinal` and judges it: `died` says
-// whether its wait status is the expected end (null: any death). Returns
-// the failure's text, empty when it passed.
+// whether its wait status is the expected end (null: any death), which
+// `expected` describes. Returns the failure's text, empty when it passed.
 std::string judge_death(const char* macro, std::uint64_t ordinal, const std::function<bool(int)>& died,
-                        const std::string& pattern);
+                        const std::string& expected, const std::string& pattern);
 
 }  // namespace harness::gtest_layer
 
@@ -59,11 +85,12 @@ std::string judge_death(const char* macro, std::uint64_t ordinal, const std::fun
           gtest_death_.returned();                                                                   \
         }                                                                                            \
         return ::harness::gtest_layer::judge_death(MACRO "(" #STATEMENT ")", gtest_death_.ordinal(), \
-                                                   PREDICATE, PATTERN);                              \
+                                                   PREDICATE, ::harness::gtest_layer::expected_end(PREDICATE), \
+                                                   PATTERN);                                         \
       }();                                                                                           \
       gtest_msg_.empty()) {                                                                          \
   } else                                                                                             \
-    ::harness::gtest_layer::Reporter(FATAL, gtest_msg_.c_str()) = ::testing::Message()
+    GTEST_LAYER_REPORT_(FATAL, gtest_msg_.c_str())
 
 #define EXPECT_DEATH(STATEMENT, PATTERN) GTEST_LAYER_DEATH_("EXPECT_DEATH", false, STATEMENT, nullptr, PATTERN)
 #define ASSERT_DEATH(STATEMENT, PATTERN) GTEST_LAYER_DEATH_("ASSERT_DEATH", true, STATEMENT, nullptr, PATTERN)

@@ -12,6 +12,7 @@
 #include "harness/entry/process_args.hpp"
 #include "harness/entry/registered.hpp"
 #include "harness/entry/test_main.hpp"
+#include "harness/gtest_layer/filter.hpp"
 #include "harness/gtest_layer/runtime.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/stdio.hpp"
@@ -141,11 +142,18 @@ std::string gtest_name(const model::TestDescAndFn& test, const std::map<std::str
 }
 
 // GoogleTest's own listing: "Suite." lines, then "  Name" lines, with the
-// type or value parameter as a comment.
+// type or value parameter as a comment. GoogleTest registers the
+// value-parameterised tests (and its verification tests) when the run
+// starts, after all others: they come last.
 void list_tests() {
+  std::vector<const Registered*> listed;
+  for (const Registered* test : registered())
+    if (test->spec.param == nullptr) listed.push_back(test);
+  for (const Registered* test : registered())
+    if (test->spec.param != nullptr) listed.push_back(test);
   std::vector<std::string> order;
   std::map<std::string, std::vector<const Registered*>> by_suite;
-  for (const Registered* test : registered()) {
+  for (const Registered* test : listed) {
     if (!filter_matches(testing::FLAGS_gtest_filter, test->spec.suite + "." + test->spec.name)) continue;
     auto& slot = by_suite[test->spec.suite];
     if (slot.empty()) order.push_back(test->spec.suite);
@@ -217,6 +225,7 @@ std::vector<std::string> translated_args() {
 }
 
 int run() {
+  add_verification_tests();
   entry::run_death_child_if_asked(entry::registered_tests());
   if (!initialised) init(nullptr, nullptr);
   if (testing::FLAGS_gtest_list_tests) {

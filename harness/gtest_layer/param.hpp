@@ -140,6 +140,21 @@ struct ParamsOf {
   std::vector<std::string> names;
 };
 
+// What the run checks of a parameterised suite: GoogleTest adds a failing
+// test for one whose TEST_Ps or instantiations give no test. Made during
+// static initialisation; lives as long as the program.
+struct SuiteUse {
+  std::string name;
+  support::SourcePlace where;  // of its first TEST_P or instantiation
+  bool typed;                  // type-parameterised (REGISTER_TYPED_TEST_SUITE_P)
+  bool has_tests = false;      // TEST_P or REGISTER_TYPED_TEST_SUITE_P seen
+  bool generated = false;      // some instantiation gave a test
+};
+// A new record for the value-parameterised suite `name` (one per fixture).
+SuiteUse& value_suite_use(const char* name, support::SourcePlace where);
+// GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST; returns 0.
+int allow_uninstantiated(const char* name);
+
 // The patterns (TEST_P) and instantiations of one fixture; each pair is
 // registered once, when the later of the two arrives.
 template <class Fixture>
@@ -149,12 +164,14 @@ class ParamSuite {
 
   int add_pattern(const char* suite, const char* name, Factory make, support::SourcePlace where) {
     suite_ = suite;
+    use(where).has_tests = true;
     patterns_.push_back(Pattern{name, make, where});
     for (const auto& inst : instantiations_) expand(*inst, patterns_.back());
     return 0;
   }
   int add_instantiation(const char* suite, const char* prefix, ParamsOf<T> params, support::SourcePlace where) {
     suite_ = suite;
+    if (!params.values.empty()) use(where).generated = true;
     instantiations_.push_back(
         std::make_unique<Instantiation<T>>(Instantiation<T>{
             prefix, std::deque<T>(params.values.begin(), params.values.end()), std::move(params.names), where}));
@@ -169,6 +186,11 @@ class ParamSuite {
     support::SourcePlace where;
   };
 
+  SuiteUse& use(support::SourcePlace where) {
+    if (use_ == nullptr) use_ = &value_suite_use(suite_.c_str(), where);
+    return *use_;
+  }
+
   void expand(const Instantiation<T>& inst, const Pattern& pattern) {
     const std::string suite = inst.prefix.empty() ? suite_ : inst.prefix + "/" + suite_;
     for (std::size_t i = 0; i < inst.values.size(); ++i) {
@@ -178,6 +200,7 @@ class ParamSuite {
   }
 
   std::string suite_;
+  SuiteUse* use_ = nullptr;
   std::vector<Pattern> patterns_;
   std::vector<std::unique_ptr<Instantiation<T>>> instantiations_;  // stable addresses
 };
@@ -253,5 +276,9 @@ harness::gtest_layer::CartesianProduct<G...> Combine(const G&... generators) {
           #SUITE, #PREFIX, ::harness::gtest_layer::ParamsOf<SUITE::ParamType>(__VA_ARGS__),           \
           ::harness::support::SourcePlace::current())
 #define INSTANTIATE_TEST_CASE_P(PREFIX, SUITE, ...) INSTANTIATE_TEST_SUITE_P(PREFIX, SUITE, __VA_ARGS__)
-// Every TEST_P here runs only when instantiated; nothing to allow.
-#define GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SUITE) static_assert(true, "")
+// A suite that may stay without instantiations: no failing test for it.
+// At namespace scope only, as GoogleTest's.
+#define GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SUITE)          \
+  namespace gtest_layer_namespace_scope_only_ {}                      \
+  static const int GTEST_LAYER_CAT(gtest_layer_allow_##SUITE##_, __LINE__) = \
+      ::harness::gtest_layer::allow_uninstantiated(#SUITE)

@@ -232,7 +232,6 @@ bool tear_down_leftovers() {
       (void)platform::stderr_write_all("error: " + what + " failed:\n  " + failure + "\n");
     }
   };
-  std::vector<Suite*> seen;
   for (Registered* test : tests()) {
     Suite& suite = *test->suite;
     std::lock_guard lock(suite.mutex);
@@ -246,42 +245,6 @@ bool tear_down_leftovers() {
   return clean;
 }
 
-bool filter_matches(std::string_view filter, std::string_view full_name) {
-  const auto glob = [](std::string_view pattern, std::string_view name) {
-    // Iterative matching with one backtrack point for the last '*'.
-    std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
-    while (n < name.size()) {
-      if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-        ++p;
-        ++n;
-      } else if (p < pattern.size() && pattern[p] == '*') {
-        star = p++;
-        mark = n;
-      } else if (star != std::string_view::npos) {
-        p = star + 1;
-        n = ++mark;
-      } else {
-        return false;
-      }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-  };
-  const auto any = [&](std::string_view patterns) {
-    for (;;) {
-      const std::size_t colon = patterns.find(':');
-      if (glob(patterns.substr(0, colon), full_name)) return true;
-      if (colon == std::string_view::npos) return false;
-      patterns.remove_prefix(colon + 1);
-    }
-  };
-  const std::size_t dash = filter.find('-');
-  std::string_view positive = filter.substr(0, dash);
-  if (positive.empty()) positive = "*";
-  if (!any(positive)) return false;
-  return dash == std::string_view::npos || !any(filter.substr(dash + 1));
-}
-
 }  // namespace harness::gtest_layer
 
 testing::Environment* testing::AddGlobalTestEnvironment(Environment* env) {
@@ -289,6 +252,19 @@ testing::Environment* testing::AddGlobalTestEnvironment(Environment* env) {
   std::lock_guard lock(envs.mutex);
   envs.all.emplace_back(env);
   return env;
+}
+
+std::string harness::gtest_layer::listed_type_name(const std::type_info& type) {
+  int status = 0;
+  char* const readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && readable != nullptr ? readable : type.name();
+  std::free(readable);
+  constexpr std::string_view versioned = "std::__";
+  if (name.starts_with(versioned)) {
+    const std::size_t end = name.find("::", versioned.size());
+    if (end != std::string::npos) name.erase(3, end - 3);
+  }
+  return name;
 }
 
 std::vector<std::string> harness::gtest_layer::split_names(const char* names) {

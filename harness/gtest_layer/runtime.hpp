@@ -40,13 +40,13 @@ const std::vector<Registered*>& registered();
 // Sets how many tests of each suite the run starts: those of `started`.
 void plan_suites(const std::vector<const Registered*>& started);
 
+// Registers GoogleTest's failing GoogleTestVerification test for each
+// parameterised suite that gives no test; once, before the run.
+void add_verification_tests();
+
 // Tears down what is still set up (suites whose tests did not all run, the
 // environments); failures are written to standard error. Returns whether
 // none failed.
 bool tear_down_leftovers();
-
-// GoogleTest's filter: positive patterns, then after '-' negative ones;
-// '*' and '?' wildcards, ':' between patterns.
-bool filter_matches(std::string_view filter, std::string_view full_name);
 
 }  // namespace harness::gtest_layer

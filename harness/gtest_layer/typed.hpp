@@ -9,7 +9,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "harness/entry/registry.hpp"
 #include "harness/gtest_layer/test.hpp"
 
 namespace testing {
@@ -44,9 +43,12 @@ struct TypedSuiteOf {
   using namer = Namer;
 };
 
+// The type as GoogleTest's listing shows it: demangled, a leading
+// std::__cxx11:: shortened to std::.
+std::string listed_type_name(const std::type_info& type);
 template <class T>
 std::string type_text() {
-  return entry::detail::type_name(typeid(entry::detail::TypeTag<T>));
+  return listed_type_name(typeid(T));
 }
 
 template <template <class> class... Tests>
@@ -70,9 +72,16 @@ int register_typed(const char* suite, const char* name, support::SourcePlace whe
   return 0;
 }
 
+// REGISTER_TYPED_TEST_SUITE_P: the run reports the suite if nothing
+// instantiates it. Returns 0.
+int note_typed_suite(const char* suite, support::SourcePlace where);
+// INSTANTIATE_TYPED_TEST_SUITE_P, which may come first (another file).
+void note_typed_instantiation(const char* suite, support::SourcePlace where);
+
 template <class Typed, template <class> class... Tests>
 int register_type_parameterized(const char* prefix, const char* suite, const char* names, support::SourcePlace where,
                                 Templates<Tests...>) {
+  note_typed_instantiation(suite, where);
   const std::vector<std::string> split = split_names(names);
   const std::string full = *prefix == '\0' ? std::string(suite) : std::string(prefix) + "/" + suite;
   std::size_t i = 0;
@@ -116,11 +125,13 @@ int register_type_parameterized(const char* prefix, const char* suite, const cha
   template <class gtest_TypeParam_>                                \
   void gtest_layer_suite_##SUITE##_::NAME<gtest_TypeParam_>::TestBody()
 
-#define REGISTER_TYPED_TEST_SUITE_P(SUITE, ...)                        \
-  namespace gtest_layer_suite_##SUITE##_ {                             \
-  using gtest_layer_tests_ = ::harness::gtest_layer::Templates<__VA_ARGS__>; \
-  static const char gtest_layer_names_[] = #__VA_ARGS__;               \
-  }                                                                    \
+#define REGISTER_TYPED_TEST_SUITE_P(SUITE, ...)                                    \
+  namespace gtest_layer_suite_##SUITE##_ {                                         \
+  using gtest_layer_tests_ = ::harness::gtest_layer::Templates<__VA_ARGS__>;       \
+  static const char gtest_layer_names_[] = #__VA_ARGS__;                           \
+  static const int gtest_layer_noted_ =                                            \
+      ::harness::gtest_layer::note_typed_suite(#SUITE, ::harness::support::SourcePlace::current()); \
+  }                                                                                \
   static_assert(true, "")
 #define REGISTER_TYPED_TEST_CASE_P(SUITE, ...) REGISTER_TYPED_TEST_SUITE_P(SUITE, __VA_ARGS__)
 
