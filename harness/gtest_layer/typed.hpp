@@ -128,7 +128,7 @@ int register_type_parameterized(const char* prefix, const char* suite, const cha
 #define REGISTER_TYPED_TEST_SUITE_P(SUITE, ...)                                    \
   namespace gtest_layer_suite_##SUITE##_ {                                         \
   using gtest_layer_tests_ = ::harness::gtest_layer::Templates<__VA_ARGS__>;       \
-  static const char gtest_layer_names_[] = #__VA_ARGS__;                           \
+  [[maybe_unused]] static const char gtest_layer_names_[] = #__VA_ARGS__;          \
   static const int gtest_layer_noted_ =                                            \
       ::harness::gtest_layer::note_typed_suite(#SUITE, ::harness::support::SourcePlace::current()); \
   }                                                                                \
