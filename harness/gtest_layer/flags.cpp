@@ -1,6 +1,7 @@
 // The entry: GoogleTest's flags (from the command line and GTEST_*
 // variables) turned into the harness's options, the --gtest_list_tests
 // listing, and the run with the suites' leftovers torn down at its end.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -133,10 +134,11 @@ void init(int* argc, char** argv) {
   }
 }
 
-std::string gtest_name(const model::TestDescAndFn& test, const std::map<std::string_view, const Registered*>& ours) {
-  const std::string_view name = test.desc.name.as_slice();
-  if (auto it = ours.find(name); it != ours.end()) return it->second->spec.suite + "." + it->second->spec.name;
-  std::string text(name);
+// The name the filter sees: Suite.Name for the layer's tests, the first
+// "::" turned into "." for the harness's own.
+std::string gtest_name(std::string_view harness_name, const Registered* ours) {
+  if (ours != nullptr) return ours->spec.suite + "." + ours->spec.name;
+  std::string text(harness_name);
   if (const std::size_t at = text.find("::"); at != std::string::npos) text.replace(at, 2, ".");
   return text;
 }
@@ -232,23 +234,33 @@ int run() {
     list_tests();
     return 0;
   }
-  std::map<std::string_view, const Registered*> ours;
-  for (const Registered* test : registered()) ours.emplace(test->harness_name, test);
-
+  // The harness gives its tests sorted by name; sorted the same way, the
+  // layer's pair with them in one walk.
+  std::vector<const Registered*> ours(registered().begin(), registered().end());
+  std::sort(ours.begin(), ours.end(),
+            [](const Registered* a, const Registered* b) { return a->harness_name < b->harness_name; });
   auto all = entry::take_registered_tests();
   const std::string duplicates = entry::duplicate_names(std::span<const model::TestDescAndFn>(all));
   if (!duplicates.empty()) usage_error("test names must be unique; registered more than once:\n" + duplicates);
-  std::vector<model::TestDescAndFn> selected;
+  const bool every = testing::FLAGS_gtest_filter == "*";
   std::vector<const Registered*> started;
+  started.reserve(ours.size());
+  auto mine = ours.begin();
+  std::size_t kept = 0;  // the selected tests are moved to the front of `all`
   for (auto& test : all) {
-    if (!filter_matches(testing::FLAGS_gtest_filter, gtest_name(test, ours))) continue;
-    const auto it = ours.find(test.desc.name.as_slice());
-    if (it != ours.end()) {
+    const std::string_view name = test.desc.name.as_slice();
+    while (mine != ours.end() && std::string_view((*mine)->harness_name) < name) ++mine;
+    const Registered* layer_test = mine != ours.end() && (*mine)->harness_name == name ? *mine : nullptr;
+    if (!every && !filter_matches(testing::FLAGS_gtest_filter, gtest_name(name, layer_test))) continue;
+    if (layer_test != nullptr) {
       if (testing::FLAGS_gtest_also_run_disabled_tests) test.desc.ignore = false;
-      if (!test.desc.ignore) started.push_back(it->second);
+      if (!test.desc.ignore) started.push_back(layer_test);
     }
-    selected.push_back(std::move(test));
+    if (&all[kept] != &test) all[kept] = std::move(test);
+    ++kept;
   }
+  all.erase(all.begin() + static_cast<std::ptrdiff_t>(kept), all.end());
+  std::vector<model::TestDescAndFn> selected = std::move(all);
   plan_suites(started);
   const auto args = translated_args();
   if (testing::FLAGS_gtest_repeat == 0) selected.clear();

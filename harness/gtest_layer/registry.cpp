@@ -42,14 +42,20 @@ std::vector<Registered*>& tests() {
   return *all;
 }
 
+// Registration runs on one thread (static initialisation, then main):
+// no lock. A suite's tests usually come one after another, so the last
+// suite is tried first.
 Suite& suite_named(const std::string& name, const SuiteHooks& hooks) {
   static auto* const suites = new std::map<std::string, std::unique_ptr<Suite>>;
+  static Suite* last = nullptr;
+  if (last != nullptr && last->name == name) return *last;
   auto& slot = (*suites)[name];
   if (!slot) {
     slot = std::make_unique<Suite>();
     slot->name = name;
     slot->hooks = hooks;
   }
+  last = slot.get();
   return *slot;
 }
 
