@@ -5,6 +5,7 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -65,7 +66,9 @@ bool disabled_part(std::string_view part) {
 
 // Environments: added before the run, set up by the first test that starts.
 struct Environments {
-  std::mutex mutex;  // guards every field
+  // Set up without failures or a skip: a test need not take the lock.
+  std::atomic<bool> up_clean{false};
+  std::mutex mutex;  // guards every field below
   std::vector<std::unique_ptr<testing::Environment>> all;
   bool set_up = false;
   std::vector<std::string> failures;
@@ -107,6 +110,7 @@ void report_all(const std::string& what, const std::vector<std::string>& failure
 
 void environments_up(const support::SourcePlace& where) {
   auto& envs = environments();
+  if (envs.up_clean.load(std::memory_order_acquire)) return;
   std::unique_lock lock(envs.mutex);
   if (!envs.set_up) {
     envs.set_up = true;
@@ -115,6 +119,9 @@ void environments_up(const support::SourcePlace& where) {
     envs.failures = std::move(capture.failures);
     envs.skipped = capture.skipped;
     envs.skip_reason = std::move(capture.skip_reason);
+    // A process that runs one test tears the environments down after it.
+    if (!single_test_process && envs.failures.empty() && !envs.skipped)
+      envs.up_clean.store(true, std::memory_order_release);
   }
   const auto failures = envs.failures;
   const bool skipped = envs.skipped;
@@ -129,12 +136,14 @@ std::vector<std::string> environments_down() {
   std::lock_guard lock(envs.mutex);
   if (!envs.set_up) return {};
   envs.set_up = false;
+  envs.up_clean.store(false, std::memory_order_release);
   Capture capture;
   for (auto it = envs.all.rbegin(); it != envs.all.rend(); ++it) run_captured([&] { (*it)->TearDown(); }, capture);
   return std::move(capture.failures);
 }
 
 void suite_up(Suite& suite, const support::SourcePlace& where) {
+  if (suite.up_clean.load(std::memory_order_acquire)) return;
   std::unique_lock lock(suite.mutex);
   if (!suite.set_up) {
     suite.set_up = true;
@@ -144,6 +153,7 @@ void suite_up(Suite& suite, const support::SourcePlace& where) {
     suite.failures = std::move(capture.failures);
     suite.skipped = capture.skipped;
     suite.skip_reason = std::move(capture.skip_reason);
+    if (suite.failures.empty() && !suite.skipped) suite.up_clean.store(true, std::memory_order_release);
   }
   const auto failures = suite.failures;
   const bool skipped = suite.skipped;
@@ -159,6 +169,7 @@ void suite_down(Suite& suite) {
   std::lock_guard lock(suite.mutex);
   if (!suite.set_up || suite.remaining == 0 || --suite.remaining > 0) return;
   suite.set_up = false;
+  suite.up_clean.store(false, std::memory_order_release);
   suite.hooks.tear_down();
 }
 
@@ -243,6 +254,7 @@ bool tear_down_leftovers() {
     std::lock_guard lock(suite.mutex);
     if (!suite.set_up) continue;
     suite.set_up = false;
+    suite.up_clean.store(false, std::memory_order_release);
     Capture capture;
     run_captured(suite.hooks.tear_down, capture);
     write("TearDownTestSuite of " + suite.name, capture.failures);

@@ -2,6 +2,7 @@
 // suites' once-only set-up and tear-down, and the global environments.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -16,6 +17,9 @@ namespace harness::gtest_layer {
 struct Suite {
   std::string name;
   SuiteHooks hooks;
+  // Set up without failures or a skip: a test need not take the lock to
+  // start (it still does to finish).
+  std::atomic<bool> up_clean{false};
   std::mutex mutex;
   bool set_up = false;
   std::size_t planned = 0;    // tests of the suite a run starts
