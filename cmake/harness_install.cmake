@@ -54,3 +54,8 @@ foreach(pc IN ITEMS harness harness-main)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
+
+# harness::gtest: GoogleTest's header paths under their own include folder.
+install(TARGETS harness_gtest harness_gtest_main EXPORT harness-targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/gtest_layer/include/
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness/gtest_layer/include)

@@ -23,6 +23,8 @@ class DeathCheck {
   DeathCheck();
   // Whether this process is the child started for this check.
   bool runs_statement() const { return runs_statement_; }
+  // The check's number in its test (from 1), which names it to its child.
+  std::uint64_t ordinal() const { return ordinal_; }
   // In that child: the statement came back, normally or by an exception.
   [[noreturn]] void returned() const;
   [[noreturn]] void threw() const;

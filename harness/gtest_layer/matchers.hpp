@@ -1,0 +1,193 @@
+// EXPECT_THAT / ASSERT_THAT and GoogleTest's common matchers, mapped onto
+// harness::matchers (Eq is equals, HasSubstr is contains_substring, ...).
+// The regular expressions are POSIX extended ones, as GoogleTest's on Linux.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "harness/check/matchers.hpp"
+#include "harness/gtest_layer/regex.hpp"
+#include "harness/gtest_layer/assertions.hpp"
+
+namespace harness::gtest_layer {
+
+// Within 4 units in the last place (the same rule as FLOAT_EQ), NaN never.
+bool almost_equal(float a, float b);
+bool almost_equal(double a, double b);
+
+template <class T, class X>
+testing::AssertionResult that(const char* macro, const char* value_text, const char* matcher_text, const T& value,
+                              const X& given) {
+  const auto& matcher = matchers::detail::matcher_ref<T>(given);
+  if (matcher.match(value)) return testing::AssertionSuccess();
+  std::string text = head(macro, std::string(value_text) + ", " + matcher_text);
+  text += "\n  ";
+  text += check::detail::that_failure(value, matcher);
+  return testing::AssertionFailure() << text;
+}
+
+class RegexMatcher {
+ public:
+  RegexMatcher(std::string pattern, bool whole) : pattern_(std::move(pattern)), whole_(whole) {}
+  template <class T, std::enable_if_t<check::detail::StringLike<T>, int> = 0>
+  bool match(const T& value) const {
+    return !matchers::detail::is_null_text(value) && regex_matches(pattern_, matchers::detail::text_of(value), whole_);
+  }
+  std::string describe() const {
+    return (whole_ ? "matches regular expression " : "contains regular expression ") + check::to_text(pattern_);
+  }
+
+ private:
+  std::string pattern_;
+  bool whole_;
+};
+
+template <class F>
+class UlpsMatcher {
+ public:
+  explicit UlpsMatcher(F expected) : expected_(expected) {}
+  template <class T, std::enable_if_t<std::is_arithmetic_v<T>, int> = 0>
+  bool match(const T& value) const {
+    return almost_equal(static_cast<F>(value), expected_);
+  }
+  std::string describe() const { return "within 4 ULPs of " + check::to_text(expected_); }
+
+ private:
+  F expected_;
+};
+
+struct Anything {
+  template <class T>
+  bool match(const T&) const {
+    return true;
+  }
+  std::string describe() const { return "anything"; }
+};
+
+struct IsNullMatcher {
+  template <class T>
+  bool match(const T& value) const {
+    return value == nullptr;
+  }
+  std::string describe() const { return "null"; }
+};
+
+}  // namespace harness::gtest_layer
+
+namespace testing {
+
+template <class X>
+auto Eq(X&& x) {
+  return harness::matchers::equals(std::forward<X>(x));
+}
+template <class X>
+auto Ne(X&& x) {
+  return harness::matchers::not_(harness::matchers::equals(std::forward<X>(x)));
+}
+template <class X>
+auto Lt(X&& x) {
+  return harness::matchers::lt(std::forward<X>(x));
+}
+template <class X>
+auto Le(X&& x) {
+  return harness::matchers::le(std::forward<X>(x));
+}
+template <class X>
+auto Gt(X&& x) {
+  return harness::matchers::gt(std::forward<X>(x));
+}
+template <class X>
+auto Ge(X&& x) {
+  return harness::matchers::ge(std::forward<X>(x));
+}
+inline auto StrEq(std::string text) { return harness::matchers::equals(std::move(text)); }
+inline auto HasSubstr(std::string text) { return harness::matchers::contains_substring(std::move(text)); }
+inline auto StartsWith(std::string text) { return harness::matchers::starts_with(std::move(text)); }
+inline auto EndsWith(std::string text) { return harness::matchers::ends_with(std::move(text)); }
+inline harness::gtest_layer::RegexMatcher ContainsRegex(std::string pattern) {
+  return harness::gtest_layer::RegexMatcher(std::move(pattern), false);
+}
+inline harness::gtest_layer::RegexMatcher MatchesRegex(std::string pattern) {
+  return harness::gtest_layer::RegexMatcher(std::move(pattern), true);
+}
+template <class... X>
+auto ElementsAre(X&&... x) {
+  return harness::matchers::elements_are(std::forward<X>(x)...);
+}
+template <class... X>
+auto UnorderedElementsAre(X&&... x) {
+  return harness::matchers::unordered_elements_are(std::forward<X>(x)...);
+}
+template <class X>
+auto Contains(X&& x) {
+  return harness::matchers::contains(std::forward<X>(x));
+}
+template <class X>
+auto Each(X&& x) {
+  return harness::matchers::each(std::forward<X>(x));
+}
+template <class X>
+auto SizeIs(X&& x) {
+  return harness::matchers::size_is(std::forward<X>(x));
+}
+inline auto IsEmpty() { return harness::matchers::is_empty(); }
+template <class X>
+auto Not(X&& x) {
+  return harness::matchers::not_(std::forward<X>(x));
+}
+template <class... X>
+auto AllOf(X&&... x) {
+  return harness::matchers::all_of(std::forward<X>(x)...);
+}
+template <class... X>
+auto AnyOf(X&&... x) {
+  return harness::matchers::any_of(std::forward<X>(x)...);
+}
+template <class X>
+auto Optional(X&& x) {
+  return harness::matchers::has_value(std::forward<X>(x));
+}
+template <class X>
+auto Pointee(X&& x) {
+  return harness::matchers::pointee(std::forward<X>(x));
+}
+inline auto DoubleNear(double expected, double max_abs_error) {
+  return harness::matchers::within_abs(expected, max_abs_error);
+}
+inline auto FloatNear(float expected, float max_abs_error) {
+  return harness::matchers::within_abs(expected, max_abs_error);
+}
+inline harness::gtest_layer::UlpsMatcher<float> FloatEq(float expected) {
+  return harness::gtest_layer::UlpsMatcher<float>(expected);
+}
+inline harness::gtest_layer::UlpsMatcher<double> DoubleEq(double expected) {
+  return harness::gtest_layer::UlpsMatcher<double>(expected);
+}
+inline harness::gtest_layer::IsNullMatcher IsNull() { return {}; }
+inline auto NotNull() { return harness::matchers::not_(harness::gtest_layer::IsNullMatcher{}); }
+// `_`: any value.
+inline const harness::gtest_layer::Anything _{};
+
+}  // namespace testing
+
+#define EXPECT_THAT(VALUE, MATCHER) \
+  GTEST_LAYER_ASSERT_(::harness::gtest_layer::that("EXPECT_THAT", #VALUE, #MATCHER, VALUE, MATCHER), false)
+#define ASSERT_THAT(VALUE, MATCHER) \
+  GTEST_LAYER_ASSERT_(::harness::gtest_layer::that("ASSERT_THAT", #VALUE, #MATCHER, VALUE, MATCHER), true)
+
+// gMock's mocking is left out: one message where a suite uses it.
+#define GTEST_LAYER_MOCKING_ \
+  "gMock's mocking is not supported by harness::gtest: build the suite with GoogleTest and run it with harness-run"
+#define MOCK_METHOD(...) static_assert(false, "MOCK_METHOD: " GTEST_LAYER_MOCKING_)
+#define MOCK_METHOD0(...) MOCK_METHOD()
+#define MOCK_METHOD1(...) MOCK_METHOD()
+#define MOCK_METHOD2(...) MOCK_METHOD()
+#define MOCK_METHOD3(...) MOCK_METHOD()
+#define MOCK_CONST_METHOD0(...) MOCK_METHOD()
+#define MOCK_CONST_METHOD1(...) MOCK_METHOD()
+#define MOCK_CONST_METHOD2(...) MOCK_METHOD()
+#define EXPECT_CALL(...) static_assert(false, "EXPECT_CALL: " GTEST_LAYER_MOCKING_)
+#define ON_CALL(...) static_assert(false, "ON_CALL: " GTEST_LAYER_MOCKING_)
