@@ -30,7 +30,10 @@ struct ChildEnd {
   std::string survived;  // how the child said it ended without dying; empty when it died
 };
 
-std::string indented(const std::string& text) {
+
+}  // namespace
+
+std::string detail::child_stderr_lines(const std::string& text) {
   if (text.empty()) return "  its standard error was empty";
   std::string out = "  its standard error:";
   std::size_t start = 0;
@@ -42,8 +45,6 @@ std::string indented(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 void enter_death_child(std::uint64_t ordinal) { death_child_ordinal = ordinal; }
 
@@ -124,7 +125,7 @@ void DeathCheck::expect_death(Severity severity, const Site& site, std::string_v
   const bool died = end->survived.empty() && platform::ended_abnormally(end->wait_status);
   if (died && end->err.find(text) != std::string::npos) return;
   report(severity, site,
-         how_it_ended(*end) + "\n  expected: death" + text_expectation(text) + "\n" + indented(end->err));
+         how_it_ended(*end) + "\n  expected: death" + text_expectation(text) + "\n" + child_stderr_lines(end->err));
 }
 
 void DeathCheck::expect_exit(Severity severity, const Site& site, int code, std::string_view text) const {
@@ -135,7 +136,7 @@ void DeathCheck::expect_exit(Severity severity, const Site& site, int code, std:
   if (exited && end->err.find(text) != std::string::npos) return;
   report(severity, site,
          how_it_ended(*end) + "\n  expected: exit with status " + std::to_string(code) + text_expectation(text) +
-             "\n" + indented(end->err));
+             "\n" + child_stderr_lines(end->err));
 }
 
 }  // namespace detail

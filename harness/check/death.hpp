@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "harness/check/report.hpp"
@@ -37,6 +38,10 @@ class DeathCheck {
   std::uint64_t ordinal_;
   bool runs_statement_;
 };
+
+// A dead child's standard error for a failure message: "  its standard
+// error:" and its lines indented, or that it was empty.
+std::string child_stderr_lines(const std::string& text);
 
 }  // namespace harness::check::detail
 

@@ -26,18 +26,6 @@ namespace {
 // check's child every check but its own passes at once.
 const bool in_death_child = std::getenv(check::kDeathCheckVariable) != nullptr;
 
-std::string indented(const std::string& text) {
-  if (text.empty()) return "\n  its standard error was empty";
-  std::string out = "\n  its standard error:";
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out += "\n    " + text.substr(start, end - start);
-    start = end + 1;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -74,7 +62,7 @@ std::string judge_death(const char* macro, std::uint64_t ordinal, const std::fun
   const std::string how = survived.empty() ? "the child " + platform::describe_wait_status(child->wait_status) : survived;
   std::string expected = expected_death;
   if (!pattern.empty()) expected += ", with standard error matching \"" + pattern + "\"";
-  return head + how + "\n  expected: " + expected + indented(err);
+  return head + how + "\n  expected: " + expected + "\n" + check::detail::child_stderr_lines(err);
 }
 
 }  // namespace harness::gtest_layer

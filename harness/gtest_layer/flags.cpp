@@ -137,7 +137,7 @@ void init(int* argc, char** argv) {
 // The name the filter sees: Suite.Name for the layer's tests, the first
 // "::" turned into "." for the harness's own.
 std::string gtest_name(std::string_view harness_name, const Registered* ours) {
-  if (ours != nullptr) return ours->spec.suite + "." + ours->spec.name;
+  if (ours != nullptr) return ours->recipe.suite + "." + ours->recipe.name;
   std::string text(harness_name);
   if (const std::size_t at = text.find("::"); at != std::string::npos) text.replace(at, 2, ".");
   return text;
@@ -150,26 +150,26 @@ std::string gtest_name(std::string_view harness_name, const Registered* ours) {
 void list_tests() {
   std::vector<const Registered*> listed;
   for (const Registered* test : registered())
-    if (test->spec.param == nullptr) listed.push_back(test);
+    if (test->recipe.param == nullptr) listed.push_back(test);
   for (const Registered* test : registered())
-    if (test->spec.param != nullptr) listed.push_back(test);
+    if (test->recipe.param != nullptr) listed.push_back(test);
   std::vector<std::string> order;
   std::map<std::string, std::vector<const Registered*>> by_suite;
   for (const Registered* test : listed) {
-    if (!filter_matches(testing::FLAGS_gtest_filter, test->spec.suite + "." + test->spec.name)) continue;
-    auto& slot = by_suite[test->spec.suite];
-    if (slot.empty()) order.push_back(test->spec.suite);
+    if (!filter_matches(testing::FLAGS_gtest_filter, test->recipe.suite + "." + test->recipe.name)) continue;
+    auto& slot = by_suite[test->recipe.suite];
+    if (slot.empty()) order.push_back(test->recipe.suite);
     slot.push_back(test);
   }
   std::string out;
   for (const std::string& suite : order) {
     const auto& members = by_suite[suite];
     out += suite + ".";
-    if (!members.front()->spec.type_param.empty()) out += "  # TypeParam = " + members.front()->spec.type_param;
+    if (!members.front()->recipe.type_param.empty()) out += "  # TypeParam = " + members.front()->recipe.type_param;
     out += "\n";
     for (const Registered* test : members) {
-      out += "  " + test->spec.name;
-      if (!test->spec.value_param.empty()) out += "  # GetParam() = " + test->spec.value_param;
+      out += "  " + test->recipe.name;
+      if (!test->recipe.value_param.empty()) out += "  # GetParam() = " + test->recipe.value_param;
       out += "\n";
     }
   }

@@ -177,7 +177,7 @@ void run_fixture(const Registered& test) {
   std::exception_ptr error;
   std::unique_ptr<testing::Test> fixture;
   try {
-    fixture.reset(test.spec.make());
+    fixture.reset(test.recipe.make());
     Runner::set_up(*fixture);
     Runner::body(*fixture);
   } catch (abi::__forced_unwind&) {
@@ -200,8 +200,8 @@ void run_fixture(const Registered& test) {
 
 void run_registered(const void* context) {
   auto& test = *static_cast<Registered*>(const_cast<void*>(context));
-  const CurrentTest current(test.spec.param);
-  const support::SourcePlace& where = test.spec.where;
+  const CurrentTest current(test.recipe.param);
+  const support::SourcePlace& where = test.recipe.where;
   bool suite_entered = false;
   try {
     environments_up(where);
@@ -223,16 +223,16 @@ void run_registered(const void* context) {
 
 const std::vector<Registered*>& registered() { return tests(); }
 
-int register_test(TestSpec spec) {
-  auto* test = new Registered{std::move(spec), {}, nullptr, false};
-  test->harness_name = test->spec.suite + "::" + test->spec.name;
-  test->suite = &suite_named(test->spec.suite, test->spec.hooks);
-  test->disabled = disabled_part(test->spec.suite) || disabled_part(test->spec.name);
+int register_test(TestRecipe recipe) {
+  auto* test = new Registered{std::move(recipe), {}, nullptr, false};
+  test->harness_name = test->recipe.suite + "::" + test->recipe.name;
+  test->suite = &suite_named(test->recipe.suite, test->recipe.hooks);
+  test->disabled = disabled_part(test->recipe.suite) || disabled_part(test->recipe.name);
   if (!test->disabled) ++test->suite->planned;
   tests().push_back(test);
   entry::TestAttrs attrs;
   attrs.ignore = test->disabled;
-  entry::detail::register_case(test->harness_name, &run_registered, test, test->spec.where, attrs);
+  entry::detail::register_case(test->harness_name, &run_registered, test, test->recipe.where, attrs);
   return 0;
 }
 

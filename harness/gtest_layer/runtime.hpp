@@ -31,7 +31,7 @@ struct Suite {
 
 // One registered test; lives as long as the program.
 struct Registered {
-  TestSpec spec;
+  TestRecipe recipe;
   std::string harness_name;  // Suite::Name
   Suite* suite;
   bool disabled;  // DISABLED_ in its suite's or its own name

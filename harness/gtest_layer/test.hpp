@@ -30,7 +30,7 @@ struct SuiteHooks {
 };
 
 // One test as GoogleTest would list it.
-struct TestSpec {
+struct TestRecipe {
   std::string suite;        // "Prefix/Suite", "Suite/0"
   std::string name;         // "Name", "Name/0"
   std::string type_param;   // the listing's "# TypeParam = ..." (typed tests)
@@ -42,7 +42,7 @@ struct TestSpec {
 };
 
 // Registers one test with the harness as Suite::Name; returns 0.
-int register_test(TestSpec spec);
+int register_test(TestRecipe recipe);
 
 // The value GetParam() returns on this thread's running test.
 const void* current_param();
