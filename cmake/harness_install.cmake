@@ -13,6 +13,12 @@ install(TARGETS harness harness_main harness-run ${harness_modules}
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
         FILES_MATCHING PATTERN "*.hpp")
+# The framework layers (harness::catch2 and the like), whose headers came
+# with the directory above.
+get_property(harness_layer_targets GLOBAL PROPERTY HARNESS_LAYER_TARGETS)
+if(harness_layer_targets)
+  install(TARGETS ${harness_layer_targets} EXPORT harness-targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 install(EXPORT harness-targets NAMESPACE harness:: DESTINATION ${harness_cmake_dir})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/harness-config.cmake.in

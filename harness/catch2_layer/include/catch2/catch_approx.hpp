@@ -1,0 +1,4 @@
+// <catch2/catch_approx.hpp> of Catch2 v3, over the harness: Catch::Approx.
+#pragma once
+
+#include "harness/catch2_layer/catch2.hpp"

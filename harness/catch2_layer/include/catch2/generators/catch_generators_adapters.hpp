@@ -1,0 +1,4 @@
+// <catch2/generators/catch_generators_adapters.hpp> of Catch2 v3, over the harness: take, filter, repeat, map, chunk.
+#pragma once
+
+#include "harness/catch2_layer/catch2.hpp"

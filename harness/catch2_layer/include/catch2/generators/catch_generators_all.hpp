@@ -1,0 +1,4 @@
+// <catch2/generators/catch_generators_all.hpp> of Catch2 v3, over the harness: every generator.
+#pragma once
+
+#include "harness/catch2_layer/catch2.hpp"

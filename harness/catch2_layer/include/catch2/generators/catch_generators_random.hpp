@@ -1,0 +1,4 @@
+// <catch2/generators/catch_generators_random.hpp> of Catch2 v3, over the harness: random.
+#pragma once
+
+#include "harness/catch2_layer/catch2.hpp"

@@ -1,0 +1,4 @@
+// <catch2/generators/catch_generators_range.hpp> of Catch2 v3, over the harness: range and from_range.
+#pragma once
+
+#include "harness/catch2_layer/catch2.hpp"

@@ -1,0 +1,4 @@
+// <catch2/matchers/catch_matchers.hpp> of Catch2 v3, over the harness: the matchers' bases and CHECK_THAT.
+#pragma once
+
+#include "harness/catch2_layer/catch2.hpp"
