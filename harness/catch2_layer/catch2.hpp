@@ -38,11 +38,17 @@
 #define CATCH_CHECK_FALSE(...) \
   HARNESS_C2_TEST_("CHECK_FALSE", ::harness::catch2_layer::kContinue | ::harness::catch2_layer::kNegated, __VA_ARGS__)
 #define CATCH_CHECK_NOFAIL(...) HARNESS_C2_TEST_("CHECK_NOFAIL", ::harness::catch2_layer::kNotCounted, __VA_ARGS__)
-#define CATCH_CHECKED_IF(...)                                                          \
-  HARNESS_C2_TEST_("CHECKED_IF", ::harness::catch2_layer::kNotCounted, __VA_ARGS__); \
+// A failed CHECKED_IF or CHECKED_ELSE counts in Catch2 v2, not in v3.
+#if defined(HARNESS_C2_CATCH3)
+#define HARNESS_C2_CHECKED_ ::harness::catch2_layer::kNotCounted
+#else
+#define HARNESS_C2_CHECKED_ ::harness::catch2_layer::kContinue
+#endif
+#define CATCH_CHECKED_IF(...)                                       \
+  HARNESS_C2_TEST_("CHECKED_IF", HARNESS_C2_CHECKED_, __VA_ARGS__); \
   if (::harness::catch2_layer::last_assertion_passed())
-#define CATCH_CHECKED_ELSE(...)                                                          \
-  HARNESS_C2_TEST_("CHECKED_ELSE", ::harness::catch2_layer::kNotCounted, __VA_ARGS__); \
+#define CATCH_CHECKED_ELSE(...)                                       \
+  HARNESS_C2_TEST_("CHECKED_ELSE", HARNESS_C2_CHECKED_, __VA_ARGS__); \
   if (!::harness::catch2_layer::last_assertion_passed())
 
 #define CATCH_REQUIRE_THROWS(...) HARNESS_C2_THROWS_("REQUIRE_THROWS", ::harness::catch2_layer::kFatal, __VA_ARGS__)

@@ -45,19 +45,12 @@ inline std::string lower(std::string_view text) {
 
 // A test case's tags, as Catch2 reads "[a][.b][!mayfail]".
 struct Tags {
-  std::vector<std::string> spelled;  // sorted by lower case, as listings show them
-  std::vector<std::string> lowered;  // what test specs match
+  std::vector<std::string> spelled;  // as written, sorted, as listings show them
+  std::vector<std::string> lowered;  // the same in lower case, what test specs match
   bool hidden = false;
   bool may_fail = false;
   bool should_fail = false;
 };
-
-inline void add_tag(Tags& tags, std::string_view tag) {
-  const std::string low = lower(tag);
-  if (std::find(tags.lowered.begin(), tags.lowered.end(), low) != tags.lowered.end()) return;
-  tags.lowered.push_back(low);
-  tags.spelled.emplace_back(tag);
-}
 
 inline Tags parse_tags(std::string_view text) {
   Tags tags;
@@ -67,30 +60,22 @@ inline Tags parse_tags(std::string_view text) {
     if (close == std::string_view::npos) break;
     std::string_view tag = text.substr(open + 1, close - open - 1);
     const std::string low = lower(tag);
-    if (low == "." || low == "!hide" || (tag.size() > 1 && tag[0] == '.')) {
-      tags.hidden = true;
-      if (tag.size() > 1 && tag[0] == '.') tag.remove_prefix(1);
-      if (tag != "." && lower(tag) != "!hide") add_tag(tags, tag);
-    } else {
-      if (low == "!mayfail") tags.may_fail = true;
-      if (low == "!shouldfail") tags.should_fail = true;
-      add_tag(tags, tag);
-    }
+    if (low == "." || low == "!hide" || (!tag.empty() && tag[0] == '.')) tags.hidden = true;
+    if (low == "!mayfail") tags.may_fail = true;
+    if (low == "!shouldfail") tags.should_fail = true;
+    // [.name] is [.][name].
+    if (tag.size() > 1 && tag[0] == '.') tag.remove_prefix(1);
+    tags.spelled.emplace_back(tag);
     open = text.find('[', close);
   }
   if (tags.hidden) {
-    add_tag(tags, "!hide");
-    add_tag(tags, ".");
+    tags.spelled.emplace_back(".");
+    tags.spelled.emplace_back("!hide");
   }
-  std::vector<std::size_t> order(tags.spelled.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return tags.lowered[a] < tags.lowered[b]; });
-  Tags sorted = tags;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    sorted.spelled[i] = tags.spelled[order[i]];
-    sorted.lowered[i] = tags.lowered[order[i]];
-  }
-  return sorted;
+  std::sort(tags.spelled.begin(), tags.spelled.end());
+  tags.spelled.erase(std::unique(tags.spelled.begin(), tags.spelled.end()), tags.spelled.end());
+  for (const std::string& tag : tags.spelled) tags.lowered.push_back(lower(tag));
+  return tags;
 }
 
 // One registered test case, as test specs and listings see it.

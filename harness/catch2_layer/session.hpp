@@ -11,6 +11,7 @@
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,7 @@ class Session {
         if (!take_value()) return error("option " + name + " needs a value");
         if (const int status = apply_valued(name, value); status != 0) return status;
       } else if (is_harness_option(name)) {
+        exact_ = exact_ || name == "--exact";
         harness_args_.push_back(arg);
         if (harness_option_takes_value(name) && !has_value) {
           if (i + 1 >= argc) return error("option " + name + " needs a value");
@@ -117,8 +119,12 @@ class Session {
     }
     harness::catch2_layer::rng_seed() = data_.rngSeed;
     harness::catch2_layer::TestSpec spec;
-    for (const std::string& arg : data_.testsOrTags)
-      if (!spec.add(arg)) return error("invalid test spec: " + arg);
+    // With the harness's --exact the arguments are exact names, as
+    // harness_discover_tests gives them, not test specs.
+    if (!exact_) {
+      for (const std::string& arg : data_.testsOrTags)
+        if (!spec.add(arg)) return error("invalid test spec: " + arg);
+    }
     std::vector<const TestEntry*> selected;
     for (const TestEntry& test : harness::catch2_layer::test_entries())
       if (spec.selects(test)) selected.push_back(&test);
@@ -147,7 +153,10 @@ class Session {
     if (!data_.outputFilename.empty() && data_.reporterName != "junit")
       return error("-o PATH goes with -r junit: the console report stays on standard output");
     args.insert(args.end(), harness_args_.begin(), harness_args_.end());
-    if (!spec.empty()) {
+    if (exact_) {
+      args.push_back("--");
+      args.insert(args.end(), data_.testsOrTags.begin(), data_.testsOrTags.end());
+    } else if (!spec.empty()) {
       bool hidden = false;
       for (const TestEntry* test : selected) hidden = hidden || test->tags.hidden;
       if (hidden) args.push_back("--include-ignored");
@@ -156,7 +165,10 @@ class Session {
       for (const TestEntry* test : selected) args.push_back(test->name);
       // A spec that matches nothing must select nothing: its text, as an
       // exact name, names no test.
-      if (selected.empty()) args.push_back(spec_text());
+      if (selected.empty()) {
+        std::cerr << "No test cases matched '" << spec_text() << "'\n";
+        args.push_back(spec_text());
+      }
     }
     // Catch2 suites are many small tests, which persistent workers run
     // fastest; as with harness-run, the variable decides when it is set.
@@ -260,7 +272,7 @@ class Session {
     for (const harness::catch2_layer::TestEntry* test : tests) {
       std::cout << "  " << test->name << "\n";
       if (data_.verbosity == Verbosity::High)
-        std::cout << "    " << test->where.file_name() << ":" << test->where.line() << "\n";
+        std::cout << "    " << test->where.file_name() << ":" << test->where.line() << "\n    (NO DESCRIPTION)\n";
       const std::string tags = tag_text(*test);
       if (!tags.empty()) std::cout << "      " << tags << "\n";
     }
@@ -283,22 +295,27 @@ class Session {
   }
 
   static int list_tags(const std::vector<const harness::catch2_layer::TestEntry*>& tests, bool all) {
-    std::map<std::string, std::pair<std::string, std::size_t>> counts;  // lower case -> spelling, tests
+    struct TagInfo {
+      std::set<std::string> spellings;
+      std::size_t count = 0;
+    };
+    std::map<std::string, TagInfo> tags;  // by lower case
     for (const harness::catch2_layer::TestEntry* test : tests) {
       for (std::size_t i = 0; i < test->tags.lowered.size(); ++i) {
-        auto& entry = counts[test->tags.lowered[i]];
-        if (entry.first.empty()) entry.first = test->tags.spelled[i];
-        ++entry.second;
+        TagInfo& info = tags[test->tags.lowered[i]];
+        info.spellings.insert(test->tags.spelled[i]);
+        ++info.count;
       }
     }
     std::cout << (all ? "All available tags:\n" : "Tags for matching test cases:\n");
-    for (const auto& [lowered, entry] : counts) {
-      const std::string count = std::to_string(entry.second);
-      std::cout << "  " << std::string(count.size() < 2 ? 2 - count.size() : 0, ' ') << count << "  [" << entry.first
-                << "]\n";
+    for (const auto& entry : tags) {
+      const std::string count = std::to_string(entry.second.count);
+      std::cout << "  " << std::string(count.size() < 2 ? 2 - count.size() : 0, ' ') << count << "  ";
+      for (const std::string& spelling : entry.second.spellings) std::cout << "[" << spelling << "]";
+      std::cout << "\n";
     }
-    std::cout << plural(counts.size(), "tag") << "\n\n";
-    return static_cast<int>(counts.size());
+    std::cout << plural(tags.size(), "tag") << "\n\n";
+    return static_cast<int>(tags.size());
   }
 
   static int list_reporters() {
@@ -330,6 +347,7 @@ class Session {
   ConfigData data_;
   std::vector<std::string> harness_args_;
   bool only_specs_ = false;
+  bool exact_ = false;  // --exact: the arguments are exact harness names
 };
 
 }  // namespace Catch

@@ -10,9 +10,9 @@
 #error "Catch2 benchmarks (CATCH_CONFIG_ENABLE_BENCHMARKING) are not supported when Catch2 tests build against the harness; run the Catch2 build under harness-run"
 #endif
 
-#define CATCH_REGISTER_REPORTER(...) static_assert(false, HARNESS_C2_LEFT_OUT_("CATCH_REGISTER_REPORTER (Catch2 reporters)"))
-#define CATCH_REGISTER_LISTENER(...) static_assert(false, HARNESS_C2_LEFT_OUT_("CATCH_REGISTER_LISTENER (Catch2 listeners)"))
-#define CATCH_REGISTER_ENUM(...) static_assert(false, HARNESS_C2_LEFT_OUT_("CATCH_REGISTER_ENUM"))
+#define CATCH_REGISTER_REPORTER(...) static_assert(false, HARNESS_C2_LEFT_OUT_("CATCH_REGISTER_REPORTER (Catch2 reporters)"));
+#define CATCH_REGISTER_LISTENER(...) static_assert(false, HARNESS_C2_LEFT_OUT_("CATCH_REGISTER_LISTENER (Catch2 listeners)"));
+#define CATCH_REGISTER_ENUM(...) static_assert(false, HARNESS_C2_LEFT_OUT_("CATCH_REGISTER_ENUM"));
 
 // The body that follows still parses, so the message stands alone.
 #define HARNESS_C2_LEFT_OUT_TEMPLATE_(FEATURE)          \

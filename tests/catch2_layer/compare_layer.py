@@ -8,6 +8,11 @@ default run, and with --include-ignored (hidden tests run too).
 
     compare_layer.py --harness-run PATH --native EXE --layer EXE [--golden FILE]
 
+--flags: also Catch2's command line: the listings (--list-tests,
+--list-test-names-only, --list-tags, with and without test specs) must be
+the Catch2 build's, text and exit status, and `-r junit -o PATH SPEC` must
+write a JUnit report of the tests SPEC selects.
+
 --golden FILE: the layer build's pretty report (one thread, no colour) must
 equal FILE after the usual normalising; HARNESS_APPROVE=1 writes it, a
 mismatch leaves FILE.received beside it. Without --native only the golden
@@ -22,6 +27,8 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
+import xml.etree.ElementTree as ET
 
 LIMIT_SECONDS = 300
 REMOVED_ENV = ("XML_OUTPUT_FILE", "TEST_PREMATURE_EXIT_FILE", "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX",
@@ -95,12 +102,51 @@ def check_golden(layer, golden):
             f"  approve: HARNESS_APPROVE=1 ctest -R catch2_layer"]
 
 
+LISTINGS = [
+    ["--list-test-names-only"],
+    ["--list-tests"],
+    ["--list-tags"],
+    ["--list-test-names-only", "[sections]"],
+    ["--list-test-names-only", "[.]"],
+    ["--list-test-names-only", "~[failing]"],
+    ["--list-test-names-only", "*pass*,[bdd]"],
+    ["--list-test-names-only", "[checks]", "~*fail*"],
+    ["--list-tests", "[generators]~[failing]"],
+    ["--list-tests", "exclude:[matchers]"],
+    ["--list-test-names-only", "names\\, with commas \\[and brackets\\]"],
+]
+
+
+def check_flags(native, layer):
+    problems = []
+    for args in LISTINGS:
+        a, b = run([native] + args), run([layer] + args)
+        if (a.returncode, a.stdout) != (b.returncode, b.stdout):
+            problems.append(f"`{' '.join(args)}` lists differently (status {a.returncode} and {b.returncode}):\n"
+                            f"Catch2 build:\n{a.stdout.decode()}\nlayer build:\n{b.stdout.decode()}")
+    spec = "[checks]"
+    wanted = run([native, "--list-test-names-only", spec]).stdout.decode().split("\n")
+    wanted = sorted(n for n in wanted if n)
+    with tempfile.TemporaryDirectory() as tmp:
+        report = os.path.join(tmp, "report.xml")
+        result = run([layer, "-r", "junit", "-o", report, spec])
+        try:
+            root = ET.parse(report).getroot()
+            got = sorted(c.get("name") for c in root.iter("testcase"))
+        except (OSError, ET.ParseError) as e:
+            got = [f"no readable report: {e}; status {result.returncode}"]
+        if got != wanted:
+            problems.append(f"-r junit -o PATH {spec}: the report holds {got}, expected {wanted}")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--harness-run", required=True)
     parser.add_argument("--native")
     parser.add_argument("--layer", required=True)
     parser.add_argument("--golden")
+    parser.add_argument("--flags", action="store_true")
     opts = parser.parse_args()
     problems = []
     if opts.native:
@@ -110,6 +156,8 @@ def main():
             if not native[0]:
                 problems.append(f"{label}: the Catch2 build reported no tests")
             problems += compare(label, native, layer)
+    if opts.flags:
+        problems += check_flags(opts.native, opts.layer)
     if opts.golden:
         problems += check_golden(opts.layer, opts.golden)
     for p in problems:

@@ -74,7 +74,7 @@ TEST(TestSpec, SelectsAsCatch2Does) {
 TEST(Tags, HiddenMayfailAndShouldfailAreRead) {
   const Tags hidden = parse_tags("[.slow][Net]");
   EXPECT_TRUE(hidden.hidden);
-  EXPECT_EQ(hidden.spelled, (std::vector<std::string>{"!hide", ".", "Net", "slow"}));
+  EXPECT_EQ(hidden.spelled, (std::vector<std::string>{"!hide", ".", "Net", "slow"}));  // byte order
   EXPECT_EQ(hidden.lowered, (std::vector<std::string>{"!hide", ".", "net", "slow"}));
   EXPECT_TRUE(parse_tags("[!hide]").hidden);
   EXPECT_TRUE(parse_tags("[.]").hidden);
@@ -84,7 +84,7 @@ TEST(Tags, HiddenMayfailAndShouldfailAreRead) {
   EXPECT_TRUE(flags.may_fail);
   EXPECT_TRUE(flags.should_fail);
   EXPECT_FALSE(flags.hidden);
-  EXPECT_EQ(flags.spelled, (std::vector<std::string>{"!mayfail", "!shouldfail", "x"}));  // case-blind duplicates go
+  EXPECT_EQ(flags.spelled, (std::vector<std::string>{"!mayfail", "!shouldfail", "X", "x"}));
 }
 
 }  // namespace

@@ -2,5 +2,6 @@
 // for a main of your own.
 #pragma once
 
+#define HARNESS_C2_CATCH3
 #include "harness/catch2_layer/catch2.hpp"
 #include "harness/catch2_layer/session.hpp"
