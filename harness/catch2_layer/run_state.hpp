@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +40,7 @@ struct ThreadRun {
   std::vector<std::string> unscoped;        // UNSCOPED_INFO texts awaiting the next assertion
   std::vector<OpenGenerator> generators;    // innermost last
   std::uint32_t random_generators = 0;      // random() generators made in this run
+  bool pass_ended_early = false;            // an exception left a section in this run
 };
 
 inline ThreadRun& thread_run() {
@@ -69,19 +72,33 @@ inline void close_generators(std::size_t depth) {
 inline std::string section_name(const std::string& name, const std::string& /*description*/ = {}) { return name; }
 
 // SECTION: a harness section that also closes the generators opened
-// inside it before it ends.
+// inside it before it ends. When an exception (a failed REQUIRE, say) ends
+// the pass inside the innermost section, its parent gets another pass, as
+// in Catch2: the sections after the failed one were never reached.
 class SectionGuard {
  public:
   SectionGuard(const std::string& name, support::SourcePlace where)
-      : section_(name, where), depth_(thread_run().generators.size()) {}
-  ~SectionGuard() { close_generators(depth_); }
+      : depth_(thread_run().generators.size()), exceptions_(std::uncaught_exceptions()) {
+    section_.emplace(name, where);
+  }
+  ~SectionGuard() {
+    close_generators(depth_);
+    const bool entered = static_cast<bool>(*section_);
+    section_.reset();
+    ThreadRun& run = thread_run();
+    if (entered && std::uncaught_exceptions() > exceptions_ && !run.pass_ended_early) {
+      run.pass_ended_early = true;
+      check::detail::request_another_pass();
+    }
+  }
   SectionGuard(const SectionGuard&) = delete;
   SectionGuard& operator=(const SectionGuard&) = delete;
-  explicit operator bool() const { return static_cast<bool>(section_); }
+  explicit operator bool() const { return static_cast<bool>(*section_); }
 
  private:
-  check::detail::Section section_;
+  std::optional<check::detail::Section> section_;
   std::size_t depth_;
+  int exceptions_;
 };
 
 // Sets up the thread's state for one run of a body and closes what the run
@@ -93,6 +110,7 @@ class RunScope {
     run.may_fail = may_fail;
     run.unscoped.clear();
     run.random_generators = 0;
+    run.pass_ended_early = false;
     depth_ = run.generators.size();
   }
   ~RunScope() {
