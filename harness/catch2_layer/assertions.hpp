@@ -174,9 +174,9 @@ class Capture {
         else if (c == quote) quote = 0;
       } else if (c == '"' || c == '\'') {
         quote = c;
-      } else if (c == '(' || c == '[' || c == '{' || c == '<') {
+      } else if (c == '(' || c == '[' || c == '{') {  // not <>: `a < b` is no bracket
         ++depth;
-      } else if (c == ')' || c == ']' || c == '}' || c == '>') {
+      } else if (c == ')' || c == ']' || c == '}') {
         --depth;
       } else if (c == ',' && depth <= 0) {
         out.push_back(trimmed(current));

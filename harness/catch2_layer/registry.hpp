@@ -166,7 +166,7 @@ struct AutoReg {
   }                                                                                        \
   void ID::test()
 
-// METHOD_AS_TEST_CASE(&Class::method, name, tags): a default-made Class runs it.
+// METHOD_AS_TEST_CASE(Class::method, name, tags): a default-made Class runs it.
 #define HARNESS_C2_METHOD_AS_TEST_CASE(METHOD, ...) \
   HARNESS_C2_METHOD_AS_TEST_CASE_(HARNESS_C2_ID(harness_c2_method_), METHOD, __VA_ARGS__)
 #define HARNESS_C2_METHOD_AS_TEST_CASE_(ID, METHOD, ...)                                                 \
@@ -176,7 +176,7 @@ struct AutoReg {
     C object;                                                                                            \
     (object.*method)();                                                                                  \
   }                                                                                                      \
-  void ID() { HARNESS_CAT(ID, _call)(METHOD); }                                                          \
+  void ID() { HARNESS_CAT(ID, _call)(&METHOD); }                                                          \
   const ::harness::catch2_layer::AutoReg HARNESS_CAT(ID, _registrar){&ID, ::Catch::NameAndTags{__VA_ARGS__}}; \
   }
 
