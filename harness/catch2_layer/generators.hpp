@@ -12,7 +12,6 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -361,27 +360,65 @@ GeneratorWrapper<std::tuple<Ts...>> table(std::initializer_list<std::tuple<std::
   return values<std::tuple<Ts...>>(tuples);
 }
 
+// PCG32 (O'Neill's permuted congruential generator), kept here so that
+// its numbers are the same on every platform and <random> stays out of
+// test files.
+class Pcg32 {
+ public:
+  explicit Pcg32(std::uint64_t seed) {
+    next();
+    state_ += seed;
+    next();
+  }
+  std::uint32_t next() {
+    const std::uint64_t old = state_;
+    state_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
+    const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+    const auto rot = static_cast<std::uint32_t>(old >> 59u);
+    return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
+  }
+  std::uint64_t next64() { return (static_cast<std::uint64_t>(next()) << 32) | next(); }
+
+ private:
+  std::uint64_t state_ = 0;
+};
+
+// Uniform values in [low, high]: integers without bias (by rejection),
+// floating-point values scaled from 53 random bits.
 template <class T>
 class RandomGenerator final : public IGenerator<T> {
  public:
-  RandomGenerator(T low, T high) : engine_(seed()), distribution_(low, high) { next(); }
+  RandomGenerator(T low, T high) : engine_(seed()), low_(low), high_(high) { next(); }
   const T& get() const override { return current_; }
   bool next() override {
-    current_ = distribution_(engine_);
+    if constexpr (std::is_floating_point_v<T>) {
+      const double unit = static_cast<double>(engine_.next64() >> 11) * 0x1.0p-53;
+      current_ = static_cast<T>(static_cast<double>(low_) + unit * (static_cast<double>(high_) - static_cast<double>(low_)));
+    } else {
+      using U = std::make_unsigned_t<std::conditional_t<std::is_same_v<T, bool>, unsigned char, T>>;
+      const std::uint64_t span = static_cast<std::uint64_t>(static_cast<U>(high_) - static_cast<U>(low_));
+      std::uint64_t draw = engine_.next64();
+      if (span != ~std::uint64_t{0}) {
+        const std::uint64_t count = span + 1;
+        const std::uint64_t limit = ~std::uint64_t{0} - (~std::uint64_t{0} % count);
+        while (draw >= limit) draw = engine_.next64();
+        draw %= count;
+      }
+      current_ = static_cast<T>(static_cast<U>(static_cast<U>(low_) + static_cast<U>(draw)));
+    }
     return true;
   }
 
  private:
   // The run's seed, and how many random generators this pass made before
   // this one: the same values on every pass, different ones for each.
-  static std::uint32_t seed() {
+  static std::uint64_t seed() {
     const std::uint32_t n = harness::catch2_layer::thread_run().random_generators++;
-    return harness::catch2_layer::rng_seed() ^ (0x9e3779b9u * (n + 1));
+    return (static_cast<std::uint64_t>(harness::catch2_layer::rng_seed()) << 32) | n;
   }
-  using Distribution = std::conditional_t<std::is_floating_point_v<T>, std::uniform_real_distribution<T>,
-                                          std::uniform_int_distribution<T>>;
-  std::mt19937 engine_;
-  Distribution distribution_;
+  Pcg32 engine_;
+  T low_;
+  T high_;
   T current_{};
 };
 template <class T>

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -532,24 +531,25 @@ inline WithinUlpsMatcher WithinULP(float target, std::uint64_t ulps) { return {t
 
 // ---- predicates and exceptions --------------------------------------------
 
-template <class T>
+template <class T, class Callable>
 class PredicateMatcher : public MatcherBase<T> {
  public:
-  PredicateMatcher(std::function<bool(const T&)> predicate, std::string description)
+  PredicateMatcher(Callable predicate, std::string description)
       : predicate_(std::move(predicate)), description_(std::move(description)) {}
-  bool match(const T& arg) const override { return predicate_(arg); }
+  bool match(const T& arg) const override { return static_cast<bool>(predicate_(arg)); }
   std::string describe() const override {
     return description_.empty() ? "matches undescribed predicate" : "matches predicate: \"" + description_ + "\"";
   }
 
  private:
-  std::function<bool(const T&)> predicate_;
+  Callable predicate_;
   std::string description_;
 };
 
-template <class T>
-PredicateMatcher<T> Predicate(std::function<bool(const T&)> predicate, const std::string& description = "") {
-  return PredicateMatcher<T>(std::move(predicate), description);
+// Predicate<T>(callable, description): T names the argument, as in Catch2.
+template <class T, class Callable>
+PredicateMatcher<T, std::decay_t<Callable>> Predicate(Callable&& predicate, const std::string& description = "") {
+  return PredicateMatcher<T, std::decay_t<Callable>>(std::forward<Callable>(predicate), description);
 }
 
 class ExceptionMessageMatcher : public MatcherBase<std::exception> {

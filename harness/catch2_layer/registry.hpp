@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,13 +122,13 @@ inline std::string anonymous_name() {
 inline void register_test(std::string name, std::string_view tag_text, void (*body)(), support::SourcePlace where) {
   if (name.empty()) name = anonymous_name();
   Tags tags = parse_tags(tag_text);
-  // Owner: static initialisation; no lock. A deque keeps each context in place.
-  static std::deque<CaseContext> contexts;
-  contexts.push_back(CaseContext{body, tags.may_fail, where});
+  // Owner: static initialisation; no lock. Each context stays in place.
+  static std::vector<std::unique_ptr<CaseContext>> contexts;
+  contexts.push_back(std::make_unique<CaseContext>(CaseContext{body, tags.may_fail, where}));
   entry::TestAttrs attrs;
   attrs.ignore = tags.hidden;
   if (tags.should_fail) attrs.should_panic = model::ShouldPanicMode::yes();
-  entry::detail::register_case(name, &run_case, &contexts.back(), where, attrs);
+  entry::detail::register_case(name, &run_case, contexts.back().get(), where, attrs);
   test_entries().push_back(TestEntry{std::move(name), std::move(tags), where});
 }
 
