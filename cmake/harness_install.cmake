@@ -13,6 +13,14 @@ install(TARGETS harness harness_main harness-run ${harness_modules}
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
         FILES_MATCHING PATTERN "*.hpp")
+# The framework layers (harness::gtest and the like) and their include/
+# folders, whose .h files the pattern above leaves out.
+get_property(harness_layer_targets GLOBAL PROPERTY HARNESS_LAYER_TARGETS)
+install(TARGETS ${harness_layer_targets} EXPORT harness-targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+foreach(layer IN ITEMS gtest doctest catch2)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/${layer}_layer/include/
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness/${layer}_layer/include)
+endforeach()
 install(EXPORT harness-targets NAMESPACE harness:: DESTINATION ${harness_cmake_dir})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/harness-config.cmake.in
@@ -54,8 +62,3 @@ foreach(pc IN ITEMS harness harness-main)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
-
-# harness::gtest: GoogleTest's header paths under their own include folder.
-install(TARGETS harness_gtest harness_gtest_main EXPORT harness-targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/gtest_layer/include/
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness/gtest_layer/include)

@@ -21,6 +21,7 @@ SectionRuns::SectionRuns() : root_(std::make_unique<Node>()) { stack_.push_back(
 void SectionRuns::begin_run() {
   stack_.assign(1, root_.get());
   root_->entered_child = false;
+  root_->another_pass = false;
 }
 
 bool SectionRuns::enter(std::string_view name, unsigned line) {
@@ -38,6 +39,7 @@ bool SectionRuns::enter(std::string_view name, unsigned line) {
   if (child.done || parent.entered_child) return false;
   parent.entered_child = true;
   child.entered_child = false;
+  child.another_pass = false;
   stack_.push_back(&child);
   return true;
 }
@@ -55,8 +57,11 @@ bool SectionRuns::end_run() {
 }
 
 void SectionRuns::settle(Node& node) {
-  node.done = std::all_of(node.children.begin(), node.children.end(), [](const auto& child) { return child->done; });
+  node.done = !node.another_pass &&
+              std::all_of(node.children.begin(), node.children.end(), [](const auto& child) { return child->done; });
 }
+
+void SectionRuns::request_another_pass() { stack_.back()->another_pass = true; }
 
 std::string SectionRuns::path() const {
   std::string text;
@@ -83,6 +88,10 @@ Section::~Section() {
     return;
   }
   active->leave();
+}
+
+void request_another_pass() {
+  if (active != nullptr) active->request_another_pass();
 }
 
 std::string current_section_path() {

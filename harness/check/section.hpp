@@ -30,6 +30,13 @@ class Section {
 // outside any.
 std::string current_section_path();
 
+// Asks for one more pass through the innermost section the calling thread
+// has entered (the test's body outside any), even when every section known
+// under it is done. For check layers whose failed assertion ends only the
+// current pass: the sections after the one that failed were never reached,
+// and the next pass finds them. Nothing outside a registered test's body.
+void request_another_pass();
+
 // The state of one test's sections across the runs of its body; used on
 // the test's own thread only.
 class SectionRuns;

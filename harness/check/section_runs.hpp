@@ -23,6 +23,9 @@ class SectionRuns {
   bool enter(std::string_view name, unsigned line);
   void leave();
   std::string path() const;
+  // The innermost entered section (or the root) is not done after this
+  // pass, whatever its children.
+  void request_another_pass();
 
  private:
   struct Node {
@@ -31,6 +34,7 @@ class SectionRuns {
     std::vector<std::unique_ptr<Node>> children;
     bool done = false;
     bool entered_child = false;  // this run has already entered one of the children
+    bool another_pass = false;   // asked for once more, however its children stand
   };
   static void settle(Node& node);
 

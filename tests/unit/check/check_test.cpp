@@ -159,6 +159,45 @@ TEST(Sections, NamesMayBeBuiltAtRunTime) {
   EXPECT_EQ(paths, (std::vector<std::string>{"row a / aaa", "row b / bbb"}));
 }
 
+// A pass that ends inside a section (a failed assertion of a layer that
+// ends only that pass) never reaches the sections after it: asking for
+// another pass of the enclosing one finds them, and that pass, with nothing
+// left to enter, settles it.
+TEST(Sections, AnotherPassFindsTheSectionsAfterAnEarlyEnd) {
+  detail::SectionRuns runs;
+  std::vector<std::string> passes;
+  bool failed = false;
+  do {
+    runs.begin_run();
+    std::string pass = "|";
+    if (runs.enter("a", 1)) {
+      pass += "a";
+      if (runs.enter("x", 2)) {
+        pass += "x";
+        runs.leave();
+        if (!failed) {  // x fails the first time: y is not reached
+          failed = true;
+          runs.request_another_pass();
+          runs.leave();
+          passes.push_back(pass);
+          continue;
+        }
+      }
+      if (runs.enter("y", 3)) {
+        pass += "y";
+        runs.leave();
+      }
+      runs.leave();
+    }
+    if (runs.enter("b", 4)) {
+      pass += "b";
+      runs.leave();
+    }
+    passes.push_back(pass);
+  } while (runs.end_run());
+  EXPECT_EQ(passes, (std::vector<std::string>{"|ax", "|ay", "|b"}));
+}
+
 TEST(Sections, ABodyWithoutSectionsRunsOnce) {
   detail::SectionRuns runs;
   runs.begin_run();

@@ -1,0 +1,5 @@
+// <catch2/matchers/catch_matchers_floating_point.hpp> of Catch2 v3, over the harness: WithinAbs, WithinRel, WithinULP.
+#pragma once
+
+#define HARNESS_C2_CATCH3
+#include "harness/catch2_layer/catch2.hpp"

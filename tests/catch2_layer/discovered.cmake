@@ -1,0 +1,18 @@
+# Checks what catch_discover_tests found in the layer-built executable: the
+# listed tests with their names as written, the hidden one left out.
+file(GLOB listings "${DIRECTORY}/catch2_layer_discover_tests-*.cmake")
+if(NOT listings)
+  message(FATAL_ERROR "catch_discover_tests wrote no test list in ${DIRECTORY}")
+endif()
+list(GET listings 0 listing)
+file(READ ${listing} text)
+foreach(name IN ITEMS "discover: plain" "discover: with, comma" "discover: with [brackets]" "discover: sections")
+  string(FIND "${text}" "add_test( [==[catch2_layer.discovered.${name}]==]" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "`${name}` was not discovered:\n${text}")
+  endif()
+endforeach()
+string(FIND "${text}" "discover: hidden" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "the hidden test was discovered:\n${text}")
+endif()

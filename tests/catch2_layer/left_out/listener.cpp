@@ -1,0 +1,3 @@
+#include <catch2/catch.hpp>
+struct Listener {};
+CATCH_REGISTER_LISTENER(Listener)

@@ -1,0 +1,2 @@
+#include <catch2/catch.hpp>
+#include <catch2/catch_reporter_teamcity.hpp>
