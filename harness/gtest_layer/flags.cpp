@@ -15,6 +15,7 @@
 #include "harness/entry/test_main.hpp"
 #include "harness/gtest_layer/filter.hpp"
 #include "harness/gtest_layer/runtime.hpp"
+#include "harness/platform/env.hpp"
 #include "harness/platform/panic.hpp"
 #include "harness/platform/stdio.hpp"
 #include "harness/platform/system.hpp"
@@ -264,6 +265,9 @@ int run() {
   plan_suites(started);
   const auto args = translated_args();
   if (testing::FLAGS_gtest_repeat == 0) selected.clear();
+  // GoogleTest suites are many small tests, which persistent workers run
+  // fastest; as under harness-run, the variable decides when it is set.
+  if (!platform::env_var("HARNESS_REUSE_THREADS")) ::setenv("HARNESS_REUSE_THREADS", "1", 1);
   bool clean = true;
   const int status = platform::run_main([&] {
     entry::test_main_with_exit_callback(args, std::move(selected), std::nullopt,
