@@ -166,12 +166,19 @@ Batches::Batches(const ForeignSuite& suite, const std::vector<std::size_t>& plan
 
 TestRun Batches::take(std::size_t index) {
   std::unique_lock lock(mutex_);
+  // Asked again: a new round of a repeated run, which starts once the last
+  // has ended. Its tests batch as the first round's did.
+  if (slots_[index].state == State::Taken) {
+    for (Slot& slot : slots_)
+      if (slot.state == State::Taken) slot.state = State::Idle;
+    unclaimed_ = 0;
+  }
   for (;;) {
     Slot& slot = slots_[index];
     if (slot.state == State::Ready) {
       TestRun run = std::move(*slot.run);
       slot.run.reset();
-      slot.state = State::Idle;
+      slot.state = State::Taken;
       return run;
     }
     if (slot.state == State::Running) {

@@ -46,7 +46,8 @@ class Batches {
   TestRun take(std::size_t index);
 
  private:
-  enum class State { Idle, Running, Ready };
+  // Taken: its result went to the run; it runs again only in a new round.
+  enum class State { Idle, Running, Ready, Taken };
   struct Slot {
     State state = State::Idle;
     bool alone = false;  // run it by itself next time

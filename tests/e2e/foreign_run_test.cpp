@@ -4,7 +4,11 @@
 // the harness's formats and selection over foreign tests.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,53 @@ TEST(ForeignRun, AHangEndsAtTheTimeLimit) {
         << outcome.out;
     EXPECT_NE(outcome.out.find("1 passed; 1 failed; 0 ignored"), std::string::npos) << outcome.out;
   }
+}
+
+// How often each test ran and in how many children, from the lines the
+// counting suite appends ("Suite.Name pid").
+struct Runs {
+  std::map<std::string, int> per_test;
+  std::set<std::string> children;
+};
+
+Runs read_runs(const std::string& path) {
+  Runs runs;
+  std::istringstream lines(e2e::read_file(path));
+  std::string name, pid;
+  while (lines >> name >> pid) {
+    ++runs.per_test[name];
+    runs.children.insert(pid);
+  }
+  return runs;
+}
+
+// Two workers claim batches side by side, in whichever order they come:
+// no test may run twice in a round (a test's side effects would happen
+// twice), and a repeated run batches its later rounds as its first.
+TEST(ForeignRun, RunsEveryTestOnceARoundInFewChildren) {
+  const std::string path = testing::TempDir() + "harness_run_counts.txt";
+  struct Case {
+    std::vector<std::string> env;
+    int rounds;
+  };
+  for (const Case& c : std::vector<Case>{{{}, 1}, {{"HARNESS_REPEAT=3"}, 3}}) {
+    // Which worker asks first varies from run to run.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      SCOPED_TRACE("rounds " + std::to_string(c.rounds) + ", attempt " + std::to_string(attempt));
+      std::remove(path.c_str());
+      std::vector<std::string> env = c.env;
+      env.push_back("COUNT_FILE=" + path);
+      const Outcome outcome = e2e::run(harness_run("gtest", {"--test-threads=2"}, env, "foreign_gtest_count"));
+      ASSERT_FALSE(outcome.timed_out);
+      ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+      const Runs runs = read_runs(path);
+      EXPECT_EQ(runs.per_test.size(), 40u);
+      for (const auto& [name, count] : runs.per_test) EXPECT_EQ(count, c.rounds) << name;
+      // Two batches a round, side by side.
+      EXPECT_LE(runs.children.size(), static_cast<std::size_t>(2 * c.rounds));
+    }
+  }
+  std::remove(path.c_str());
 }
 
 TEST(ForeignRun, RefusesWhatIsNotATestExecutable) {
