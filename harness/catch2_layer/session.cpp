@@ -1,6 +1,6 @@
-// Catch::Session's command line: Catch2's options read, test specs
-// matched, listings printed as Catch2 prints them, and the rest handed to
-// the harness's own main.
+// Catch::Session's command line: Catch2's options read, name and tag
+// patterns matched, listings printed as Catch2 prints them, and the rest
+// handed to the harness's own main.
 #include "harness/catch2_layer/session.hpp"
 
 #include <algorithm>

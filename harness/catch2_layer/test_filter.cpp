@@ -1,4 +1,5 @@
-// Reading Catch2's test specs and matching them against test cases.
+// Reading the command line's name and tag patterns and matching them
+// against test cases.
 #include "harness/catch2_layer/test_spec.hpp"
 
 #include <utility>
