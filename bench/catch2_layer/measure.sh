@@ -5,7 +5,7 @@
 # best of RUNS rounds, each round compiling every file once; run figures are
 # the median wall time of RUNS runs of each executable, output to /dev/null.
 # Needs a development build of the harness (cmake --preset dev; the
-# harness_main target) for its libraries.
+# harness_main and harness_catch2 targets) for its libraries.
 # Usage: bench/catch2_layer/measure.sh [RUNS] [TESTS]   (from anywhere)
 set -euo pipefail
 
@@ -123,7 +123,7 @@ for side in catch2 layer; do
   done
   wait
   if [[ $side == layer ]]; then
-    "$cxx" -o "$work/$side" "${objects[@]}" "${libs[@]}" -pthread
+    "$cxx" -o "$work/$side" "${objects[@]}" "$build/harness/catch2_layer/libharness_catch2.a" "${libs[@]}" -pthread
   else
     "$cxx" -o "$work/$side" "${objects[@]}"
   fi

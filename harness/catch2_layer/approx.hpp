@@ -41,18 +41,12 @@ class Approx {
 
   template <class T, class = std::enable_if_t<std::is_constructible_v<double, T>>>
   Approx& epsilon(const T& new_epsilon) {
-    const double e = static_cast<double>(new_epsilon);
-    if (e < 0 || e > 1.0) throw std::domain_error("Invalid Approx::epsilon: " + std::to_string(e) +
-                                                  ", Approx::epsilon has to be in [0, 1]");
-    epsilon_ = e;
+    set_epsilon(static_cast<double>(new_epsilon));
     return *this;
   }
   template <class T, class = std::enable_if_t<std::is_constructible_v<double, T>>>
   Approx& margin(const T& new_margin) {
-    const double m = static_cast<double>(new_margin);
-    if (m < 0) throw std::domain_error("Invalid Approx::margin: " + std::to_string(m) +
-                                       ", Approx::Margin has to be non-negative.");
-    margin_ = m;
+    set_margin(static_cast<double>(new_margin));
     return *this;
   }
   template <class T, class = std::enable_if_t<std::is_constructible_v<double, T>>>
@@ -67,7 +61,7 @@ class Approx {
            within(value_, other, epsilon_ * (scale_ + std::fabs(std::isinf(value_) ? 0 : value_)));
   }
   double value() const { return value_; }
-  std::string toString() const { return "Approx( " + StringMaker<double>::convert(value_) + " )"; }
+  std::string toString() const;
 
   template <class T, class = std::enable_if_t<std::is_constructible_v<double, T>>>
   friend bool operator==(const T& lhs, const Approx& rhs) {
@@ -104,6 +98,9 @@ class Approx {
 
  private:
   static bool within(double a, double b, double margin) { return (a + margin >= b) && (b + margin >= a); }
+  // Throw std::domain_error for a value out of range, as Catch2 does.
+  void set_epsilon(double e);
+  void set_margin(double m);
 
   double epsilon_;
   double margin_;

@@ -5,7 +5,7 @@
 // and ends this pass of the body.
 #pragma once
 
-#include <exception>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +25,9 @@ namespace harness::catch2_layer {
 template <class T>
 inline constexpr bool always_false = false;
 
+// "lhs OP rhs" from the operands' texts.
+std::string binary_text(const std::string& lhs, const char* op, const std::string& rhs);
+
 // `lhs OP rhs`, holding both operands for the failure's text.
 template <class L, class R>
 struct BinaryExpr {
@@ -34,7 +37,7 @@ struct BinaryExpr {
   bool value;
 
   bool result() const { return value; }
-  std::string text() const { return Catch::Detail::stringify(lhs) + op + Catch::Detail::stringify(rhs); }
+  std::string text() const { return binary_text(Catch::Detail::stringify(lhs), op, Catch::Detail::stringify(rhs)); }
 };
 
 // The left operand, waiting for an operator; alone, it is the condition.
@@ -87,136 +90,115 @@ struct Decomposer {
 };
 
 // The result of the thread's last assertion, for CHECKED_IF and CHECKED_ELSE.
-inline bool& last_assertion_passed() {
-  static thread_local bool passed = true;  // Owner: the thread itself; no lock.
-  return passed;
-}
+bool& last_assertion_passed();
+
+// Whether an assertion whose expression gave `value` passed (kNegated
+// turns it round); notes the result and drops the unscoped notes of a pass.
+bool assertion_result(const AssertionSite& site, bool value);
+// A failed boolean expression, which shows nothing more than its text.
+void condition_failed(const AssertionSite& site);
+// A failed expression whose values read `text` ("1 == 2").
+void expression_failed(const AssertionSite& site, const std::string& text);
 
 template <class Expr>
 void check_expr(const AssertionSite& site, const Expr& expr) {
-  const bool passed = expr.result() != ((site.flags & kNegated) != 0);
-  last_assertion_passed() = passed;
-  if (passed) {
-    assertion_passed();
-    return;
-  }
+  if (assertion_result(site, expr.result())) return;
   // A bool shows nothing that the expression does not.
   if constexpr (std::is_same_v<Expr, ExprLhs<bool>>) {
-    assertion_failed(site, {});
+    condition_failed(site);
   } else {
-    assertion_failed(site, "with: " + expr.text());
+    expression_failed(site, expr.text());
   }
 }
 
 // An assertion whose outcome is a failure's detail, empty when it passed.
-inline void check_detail(const AssertionSite& site, const std::string& detail) {
-  last_assertion_passed() = detail.empty();
-  if (detail.empty()) {
-    assertion_passed();
-  } else {
-    assertion_failed(site, detail);
-  }
-}
+void check_detail(const AssertionSite& site, const std::string& detail);
 
 // An exception escaped the expression (call inside a catch block).
-inline void assertion_threw(const AssertionSite& site) {
-  last_assertion_passed() = false;
-  expression_threw(site);
-}
+void assertion_threw(const AssertionSite& site);
+
+// "with: <value> <description>": a matcher's failure.
+std::string matcher_failure(const std::string& value, const std::string& description);
 
 template <class Arg, class Matcher>
 std::string matcher_detail(const Arg& arg, const Matcher& matcher) {
   if (matcher.match(arg)) return {};
-  return "with: " + Catch::Detail::stringify(arg) + " " + matcher.toString();
+  return matcher_failure(Catch::Detail::stringify(arg), matcher.toString());
 }
 
 template <class Arg, class Matcher>
 void check_that(const AssertionSite& site, const Arg& arg, const Matcher& matcher) {
   static_assert(is_matcher<Matcher>, "CHECK_THAT needs a Catch2 matcher");
-  check_detail(site, matcher_detail(arg, matcher));
+  if (assertion_result(site, matcher.match(arg))) return;
+  assertion_failed(site, matcher_failure(Catch::Detail::stringify(arg), matcher.toString()));
 }
 
 // THROWS_WITH: the exception's text equals a string, or a matcher matches it.
-template <class Expected>
+std::string message_detail(const std::string& text, std::string_view expected);
+template <class Expected, std::enable_if_t<is_matcher<Expected>, int> = 0>
 std::string message_detail(const std::string& text, const Expected& expected) {
-  if constexpr (is_matcher<Expected>) {
-    if (expected.match(text)) return {};
-    return "with: " + Catch::Detail::stringify(text) + " " + expected.toString();
-  } else {
-    const std::string_view wanted(expected);
-    if (text == wanted) return {};
-    return "with: " + Catch::Detail::stringify(text) + " equals: " + Catch::Detail::stringify(std::string(wanted));
-  }
+  return matcher_detail(text, expected);
 }
 
-inline constexpr const char* kNothingThrown = "no exception was thrown where one was expected";
+// What an exception check saw, decided in its catch blocks and reported
+// after them. It starts as "nothing thrown": a failure for the THROWS
+// forms, a pass for NOTHROW.
+class ThrowCheck {
+ public:
+  explicit ThrowCheck(bool throw_expected);
+  ~ThrowCheck();
+  ThrowCheck(const ThrowCheck&) = delete;
+  ThrowCheck& operator=(const ThrowCheck&) = delete;
+
+  // The exception in flight is the one wanted (call inside a catch block;
+  // the layer's and the harness's own exceptions are thrown on).
+  void caught();
+  // The exception in flight is not the one wanted.
+  void unexpected();
+  // The exception in flight must have the text `expected`, or match it.
+  void message(std::string_view expected);
+  template <class Matcher, std::enable_if_t<is_matcher<Matcher>, int> = 0>
+  void message(const Matcher& matcher) {
+    detail_ = message_detail(current_exception_text().text, matcher);
+  }
+  // The failure's detail as decided by the caller (empty: passed).
+  void set(std::string detail);
+  void report(const AssertionSite& site) const;
+
+ private:
+  std::string detail_;
+};
 
 // CAPTURE(a, b): a note "a := <value>" for each, living to the scope's end.
 class Capture {
  public:
   template <class... Values>
   explicit Capture(std::string_view names, const Values&... values) {
-    std::vector<std::string> split = split_names(names);
-    std::size_t i = 0;
-    (add(i < split.size() ? split[i++] : std::string("?"), values), ...);
+    if constexpr (sizeof...(Values) > 0) {
+      const std::string texts[] = {Catch::Detail::stringify(values)...};
+      add(names, texts, sizeof...(Values));
+    }
   }
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
 
  private:
-  static std::vector<std::string> split_names(std::string_view names) {
-    std::vector<std::string> out;
-    int depth = 0;
-    std::string current;
-    char quote = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      const char c = names[i];
-      if (quote != 0) {
-        if (c == '\\' && i + 1 < names.size()) current += names[i++];
-        else if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '(' || c == '[' || c == '{') {  // not <>: `a < b` is no bracket
-        ++depth;
-      } else if (c == ')' || c == ']' || c == '}') {
-        --depth;
-      } else if (c == ',' && depth <= 0) {
-        out.push_back(trimmed(current));
-        current.clear();
-        continue;
-      }
-      current += c;
-    }
-    out.push_back(trimmed(current));
-    return out;
-  }
-  static std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-  }
-  template <class T>
-  void add(const std::string& name, const T& value) {
-    notes_.push_back(std::make_unique<check::detail::Note>(name + " := " + Catch::Detail::stringify(value)));
-  }
+  // Splits `names` at its top-level commas and notes each with its text.
+  void add(std::string_view names, const std::string* texts, std::size_t count);
 
   std::vector<std::unique_ptr<check::detail::Note>> notes_;
 };
 
 // WARN: a message in the test's output that fails nothing.
-inline void warn(const support::SourcePlace& where, const std::string& message) {
-  std::string text = where.file_name();
-  text += ':' + std::to_string(where.line()) + ": warning: " + message + "\n";
-  std::fputs(text.c_str(), stderr);
-}
+void warn(const support::SourcePlace& where, const std::string& message);
 
 // FAIL and FAIL_CHECK: a failure with the message as its text.
-inline void explicit_failure(const support::SourcePlace& where, const char* macro, const std::string& message,
-                             unsigned flags) {
-  last_assertion_passed() = false;
-  std::string text = macro;
-  if (!message.empty()) text += ": " + message;
-  for (const std::string& note : take_unscoped()) text += "\n  note: " + note;
-  record_failure(where, text, flags);
-}
+void explicit_failure(const support::SourcePlace& where, const char* macro, const std::string& message,
+                      unsigned flags);
+
+// SUCCEED: a passed assertion.
+void explicit_success();
 
 }  // namespace harness::catch2_layer
 
@@ -236,70 +218,68 @@ inline void explicit_failure(const support::SourcePlace& where, const char* macr
     }                                                                                                        \
   } while (false)
 
-#define HARNESS_C2_THROWS_(MACRO, FLAGS, ...)                                           \
-  do {                                                                                  \
-    HARNESS_C2_SITE_(MACRO, #__VA_ARGS__, FLAGS);                                       \
-    std::string harness_c2_detail = ::harness::catch2_layer::kNothingThrown;            \
-    try {                                                                               \
-      static_cast<void>(__VA_ARGS__);                                                   \
-    } catch (...) {                                                                     \
-      static_cast<void>(::harness::catch2_layer::current_exception_text());             \
-      harness_c2_detail.clear();                                                        \
-    }                                                                                   \
-    ::harness::catch2_layer::check_detail(harness_c2_site, harness_c2_detail);          \
+#define HARNESS_C2_THROWS_(MACRO, FLAGS, ...)                                          \
+  do {                                                                                 \
+    HARNESS_C2_SITE_(MACRO, #__VA_ARGS__, FLAGS);                                      \
+    ::harness::catch2_layer::ThrowCheck harness_c2_check{true};                        \
+    try {                                                                              \
+      static_cast<void>(__VA_ARGS__);                                                  \
+    } catch (...) {                                                                    \
+      harness_c2_check.caught();                                                       \
+    }                                                                                  \
+    harness_c2_check.report(harness_c2_site);                                          \
   } while (false)
 
-#define HARNESS_C2_THROWS_AS_(MACRO, FLAGS, EXPR, TYPE)                                 \
-  do {                                                                                  \
-    HARNESS_C2_SITE_(MACRO, #EXPR ", " #TYPE, FLAGS);                                   \
-    std::string harness_c2_detail = ::harness::catch2_layer::kNothingThrown;            \
-    try {                                                                               \
-      static_cast<void>(EXPR);                                                          \
-    } catch (const TYPE&) {                                                             \
-      harness_c2_detail.clear();                                                        \
-    } catch (...) {                                                                     \
-      harness_c2_detail = ::harness::catch2_layer::unexpected_exception();              \
-    }                                                                                   \
-    ::harness::catch2_layer::check_detail(harness_c2_site, harness_c2_detail);          \
+#define HARNESS_C2_THROWS_AS_(MACRO, FLAGS, EXPR, TYPE)                                \
+  do {                                                                                 \
+    HARNESS_C2_SITE_(MACRO, #EXPR ", " #TYPE, FLAGS);                                  \
+    ::harness::catch2_layer::ThrowCheck harness_c2_check{true};                        \
+    try {                                                                              \
+      static_cast<void>(EXPR);                                                         \
+    } catch (const TYPE&) {                                                            \
+      harness_c2_check.set({});                                                        \
+    } catch (...) {                                                                    \
+      harness_c2_check.unexpected();                                                   \
+    }                                                                                  \
+    harness_c2_check.report(harness_c2_site);                                          \
   } while (false)
 
-#define HARNESS_C2_THROWS_WITH_(MACRO, FLAGS, EXPR, ...)                                                     \
-  do {                                                                                                       \
-    HARNESS_C2_SITE_(MACRO, #EXPR ", " #__VA_ARGS__, FLAGS);                                                 \
-    std::string harness_c2_detail = ::harness::catch2_layer::kNothingThrown;                                 \
-    try {                                                                                                    \
-      static_cast<void>(EXPR);                                                                               \
-    } catch (...) {                                                                                          \
-      harness_c2_detail = ::harness::catch2_layer::message_detail(                                           \
-          ::harness::catch2_layer::current_exception_text().text, __VA_ARGS__);                              \
-    }                                                                                                        \
-    ::harness::catch2_layer::check_detail(harness_c2_site, harness_c2_detail);                               \
+#define HARNESS_C2_THROWS_WITH_(MACRO, FLAGS, EXPR, ...)                               \
+  do {                                                                                 \
+    HARNESS_C2_SITE_(MACRO, #EXPR ", " #__VA_ARGS__, FLAGS);                           \
+    ::harness::catch2_layer::ThrowCheck harness_c2_check{true};                        \
+    try {                                                                              \
+      static_cast<void>(EXPR);                                                         \
+    } catch (...) {                                                                    \
+      harness_c2_check.message(__VA_ARGS__);                                           \
+    }                                                                                  \
+    harness_c2_check.report(harness_c2_site);                                          \
   } while (false)
 
-#define HARNESS_C2_THROWS_MATCHES_(MACRO, FLAGS, EXPR, TYPE, ...)                                            \
-  do {                                                                                                       \
-    HARNESS_C2_SITE_(MACRO, #EXPR ", " #TYPE ", " #__VA_ARGS__, FLAGS);                                      \
-    std::string harness_c2_detail = ::harness::catch2_layer::kNothingThrown;                                 \
-    try {                                                                                                    \
-      static_cast<void>(EXPR);                                                                               \
-    } catch (const TYPE& harness_c2_error) {                                                                 \
-      harness_c2_detail = ::harness::catch2_layer::matcher_detail(harness_c2_error, __VA_ARGS__);            \
-    } catch (...) {                                                                                          \
-      harness_c2_detail = ::harness::catch2_layer::unexpected_exception();                                   \
-    }                                                                                                        \
-    ::harness::catch2_layer::check_detail(harness_c2_site, harness_c2_detail);                               \
+#define HARNESS_C2_THROWS_MATCHES_(MACRO, FLAGS, EXPR, TYPE, ...)                                 \
+  do {                                                                                            \
+    HARNESS_C2_SITE_(MACRO, #EXPR ", " #TYPE ", " #__VA_ARGS__, FLAGS);                           \
+    ::harness::catch2_layer::ThrowCheck harness_c2_check{true};                                   \
+    try {                                                                                         \
+      static_cast<void>(EXPR);                                                                    \
+    } catch (const TYPE& harness_c2_error) {                                                      \
+      harness_c2_check.set(::harness::catch2_layer::matcher_detail(harness_c2_error, __VA_ARGS__)); \
+    } catch (...) {                                                                               \
+      harness_c2_check.unexpected();                                                              \
+    }                                                                                             \
+    harness_c2_check.report(harness_c2_site);                                                     \
   } while (false)
 
-#define HARNESS_C2_NOTHROW_(MACRO, FLAGS, ...)                                          \
-  do {                                                                                  \
-    HARNESS_C2_SITE_(MACRO, #__VA_ARGS__, FLAGS);                                       \
-    std::string harness_c2_detail;                                                      \
-    try {                                                                               \
-      static_cast<void>(__VA_ARGS__);                                                   \
-    } catch (...) {                                                                     \
-      harness_c2_detail = ::harness::catch2_layer::unexpected_exception();              \
-    }                                                                                   \
-    ::harness::catch2_layer::check_detail(harness_c2_site, harness_c2_detail);          \
+#define HARNESS_C2_NOTHROW_(MACRO, FLAGS, ...)                                         \
+  do {                                                                                 \
+    HARNESS_C2_SITE_(MACRO, #__VA_ARGS__, FLAGS);                                      \
+    ::harness::catch2_layer::ThrowCheck harness_c2_check{false};                       \
+    try {                                                                              \
+      static_cast<void>(__VA_ARGS__);                                                  \
+    } catch (...) {                                                                    \
+      harness_c2_check.unexpected();                                                   \
+    }                                                                                  \
+    harness_c2_check.report(harness_c2_site);                                          \
   } while (false)
 
 #define HARNESS_C2_THAT_(MACRO, FLAGS, ARG, ...)                                        \
@@ -316,8 +296,7 @@ inline void explicit_failure(const support::SourcePlace& where, const char* macr
 #define HARNESS_C2_INFO(...) HARNESS_C2_INFO_(HARNESS_C2_ID(harness_c2_info_), __VA_ARGS__)
 #define HARNESS_C2_CAPTURE(...) \
   const ::harness::catch2_layer::Capture HARNESS_C2_ID(harness_c2_capture_){#__VA_ARGS__, __VA_ARGS__}
-#define HARNESS_C2_UNSCOPED_INFO(...) \
-  ::harness::catch2_layer::thread_run().unscoped.push_back(HARNESS_C2_MESSAGE(__VA_ARGS__))
+#define HARNESS_C2_UNSCOPED_INFO(...) ::harness::catch2_layer::add_unscoped(HARNESS_C2_MESSAGE(__VA_ARGS__))
 #define HARNESS_C2_WARN(...) ::harness::catch2_layer::warn(HARNESS_C2_PLACE_, HARNESS_C2_MESSAGE(__VA_ARGS__))
 #define HARNESS_C2_FAIL(...)                                                                     \
   ::harness::catch2_layer::explicit_failure(HARNESS_C2_PLACE_, "FAIL", HARNESS_C2_MESSAGE(__VA_ARGS__), \
@@ -325,11 +304,10 @@ inline void explicit_failure(const support::SourcePlace& where, const char* macr
 #define HARNESS_C2_FAIL_CHECK(...)                                                                     \
   ::harness::catch2_layer::explicit_failure(HARNESS_C2_PLACE_, "FAIL_CHECK", HARNESS_C2_MESSAGE(__VA_ARGS__), \
                                             ::harness::catch2_layer::kContinue)
-#define HARNESS_C2_SUCCEED(...)                                   \
-  do {                                                            \
-    static_cast<void>(HARNESS_C2_MESSAGE(__VA_ARGS__));           \
-    ::harness::catch2_layer::last_assertion_passed() = true;      \
-    ::harness::catch2_layer::assertion_passed();                  \
+#define HARNESS_C2_SUCCEED(...)                         \
+  do {                                                  \
+    static_cast<void>(HARNESS_C2_MESSAGE(__VA_ARGS__)); \
+    ::harness::catch2_layer::explicit_success();        \
   } while (false)
 #define HARNESS_C2_SKIP(...) ::harness::check::detail::skip_now(HARNESS_C2_PLACE_, HARNESS_C2_MESSAGE(__VA_ARGS__))
 #define HARNESS_C2_STATIC_CHECK(...)          \

@@ -21,23 +21,12 @@
 #include "harness/catch2_layer/registry.hpp"
 #include "harness/catch2_layer/run_state.hpp"
 
-namespace harness::catch2_layer {
-
-// The run's seed for random generators. Owner: the main thread sets it
-// before the tests start; read-only after, no lock.
-inline std::uint32_t& rng_seed() {
-  static std::uint32_t seed = 0;
-  return seed;
-}
-
-}  // namespace harness::catch2_layer
-
 namespace Catch {
 
 class GeneratorException : public std::exception {
  public:
   explicit GeneratorException(const char* message) : message_(message) {}
-  const char* what() const noexcept override { return message_; }
+  const char* what() const noexcept override;
 
  private:
   const char* message_;
@@ -50,7 +39,7 @@ class GeneratorUntypedBase {
   GeneratorUntypedBase() = default;
   GeneratorUntypedBase(const GeneratorUntypedBase&) = default;
   GeneratorUntypedBase& operator=(const GeneratorUntypedBase&) = default;
-  virtual ~GeneratorUntypedBase() = default;
+  virtual ~GeneratorUntypedBase();
   // Moves to the next value; false when there is none.
   virtual bool next() = 0;
 };
@@ -412,10 +401,7 @@ class RandomGenerator final : public IGenerator<T> {
  private:
   // The run's seed, and how many random generators this pass made before
   // this one: the same values on every pass, different ones for each.
-  static std::uint64_t seed() {
-    const std::uint32_t n = harness::catch2_layer::thread_run().random_generators++;
-    return (static_cast<std::uint64_t>(harness::catch2_layer::rng_seed()) << 32) | n;
-  }
+  static std::uint64_t seed() { return harness::catch2_layer::next_random_seed(); }
   Pcg32 engine_;
   T low_;
   T high_;
@@ -439,11 +425,10 @@ auto generated_value(const support::SourcePlace& where, const Make& make) {
   auto generator = make();
   using T = std::decay_t<decltype(generator.get())>;
   for (std::size_t index = 0;; ++index) {
-    auto section = std::make_unique<check::detail::Section>(generated_name(index), where);
-    if (*section) {
+    GeneratedSection section(index, where);
+    if (section) {
       T value = generator.get();
-      const bool more = generator.next();
-      thread_run().generators.push_back(OpenGenerator{std::move(section), index + 1, more, where});
+      section.keep(generator.next());
       return value;
     }
     if (!generator.next()) break;

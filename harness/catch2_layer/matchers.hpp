@@ -33,7 +33,7 @@ class MatcherUntypedBase {
   MatcherUntypedBase() = default;
   MatcherUntypedBase(const MatcherUntypedBase&) = default;
   MatcherUntypedBase& operator=(const MatcherUntypedBase&) = default;
-  virtual ~MatcherUntypedBase() = default;
+  virtual ~MatcherUntypedBase();
   std::string toString() const { return describe(); }
 
  protected:
@@ -78,11 +78,8 @@ struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
 
-inline std::string lowered(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
+// `text` with A-Z in lower case.
+std::string lowered(std::string text);
 
 }  // namespace harness::catch2_layer
 
@@ -153,16 +150,11 @@ MatchNotOf<A> operator!(const A& a) {
 
 class StringMatcherBase : public MatcherBase<std::string> {
  public:
-  StringMatcherBase(std::string operation, std::string text, CaseSensitive::Choice sensitivity)
-      : operation_(std::move(operation)),
-        sensitive_(sensitivity == CaseSensitive::Yes),
-        text_(sensitive_ ? std::move(text) : harness::catch2_layer::lowered(std::move(text))) {}
-  std::string describe() const override {
-    return operation_ + ": " + Detail::stringify(text_) + (sensitive_ ? "" : " (case insensitive)");
-  }
+  StringMatcherBase(std::string operation, std::string text, CaseSensitive::Choice sensitivity);
+  std::string describe() const override;
 
  protected:
-  std::string adjusted(const std::string& arg) const { return sensitive_ ? arg : harness::catch2_layer::lowered(arg); }
+  std::string adjusted(const std::string& arg) const;
 
   std::string operation_;
   bool sensitive_;
@@ -171,30 +163,23 @@ class StringMatcherBase : public MatcherBase<std::string> {
 
 class StringEqualsMatcher : public StringMatcherBase {
  public:
-  StringEqualsMatcher(std::string text, CaseSensitive::Choice sensitivity)
-      : StringMatcherBase("equals", std::move(text), sensitivity) {}
-  bool match(const std::string& arg) const override { return adjusted(arg) == text_; }
+  StringEqualsMatcher(std::string text, CaseSensitive::Choice sensitivity);
+  bool match(const std::string& arg) const override;
 };
 class StringContainsMatcher : public StringMatcherBase {
  public:
-  StringContainsMatcher(std::string text, CaseSensitive::Choice sensitivity)
-      : StringMatcherBase("contains", std::move(text), sensitivity) {}
-  bool match(const std::string& arg) const override { return adjusted(arg).find(text_) != std::string::npos; }
+  StringContainsMatcher(std::string text, CaseSensitive::Choice sensitivity);
+  bool match(const std::string& arg) const override;
 };
 class StartsWithMatcher : public StringMatcherBase {
  public:
-  StartsWithMatcher(std::string text, CaseSensitive::Choice sensitivity)
-      : StringMatcherBase("starts with", std::move(text), sensitivity) {}
-  bool match(const std::string& arg) const override { return adjusted(arg).rfind(text_, 0) == 0; }
+  StartsWithMatcher(std::string text, CaseSensitive::Choice sensitivity);
+  bool match(const std::string& arg) const override;
 };
 class EndsWithMatcher : public StringMatcherBase {
  public:
-  EndsWithMatcher(std::string text, CaseSensitive::Choice sensitivity)
-      : StringMatcherBase("ends with", std::move(text), sensitivity) {}
-  bool match(const std::string& arg) const override {
-    const std::string value = adjusted(arg);
-    return value.size() >= text_.size() && value.compare(value.size() - text_.size(), text_.size(), text_) == 0;
-  }
+  EndsWithMatcher(std::string text, CaseSensitive::Choice sensitivity);
+  bool match(const std::string& arg) const override;
 };
 
 // The whole text must match (std::regex's ECMAScript grammar, run in the
@@ -202,54 +187,23 @@ class EndsWithMatcher : public StringMatcherBase {
 // backslash escapes, and the text, are compared in lower case.
 class RegexMatcher : public MatcherBase<std::string> {
  public:
-  RegexMatcher(std::string regex, CaseSensitive::Choice sensitivity)
-      : regex_(std::move(regex)),
-        sensitive_(sensitivity == CaseSensitive::Yes),
-        matcher_(harness::matchers::matches_regex(sensitive_ ? regex_ : folded(regex_))) {}
-  bool match(const std::string& arg) const override {
-    return matcher_.match(sensitive_ ? arg : harness::catch2_layer::lowered(arg));
-  }
-  std::string describe() const override {
-    return "matches " + Detail::stringify(regex_) + (sensitive_ ? " case sensitively" : " case insensitively");
-  }
+  RegexMatcher(std::string regex, CaseSensitive::Choice sensitivity);
+  bool match(const std::string& arg) const override;
+  std::string describe() const override;
 
  private:
-  static std::string folded(std::string pattern) {
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-      if (pattern[i] == '\\') {
-        ++i;
-      } else if (pattern[i] >= 'A' && pattern[i] <= 'Z') {
-        pattern[i] = static_cast<char>(pattern[i] - 'A' + 'a');
-      }
-    }
-    return pattern;
-  }
-
   std::string regex_;
   bool sensitive_;
   harness::matchers::TextMatcher matcher_;
 };
 
-inline StringEqualsMatcher Equals(const std::string& text, CaseSensitive::Choice sensitivity = CaseSensitive::Yes) {
-  return {text, sensitivity};
-}
-inline StringContainsMatcher Contains(const std::string& text,
-                                      CaseSensitive::Choice sensitivity = CaseSensitive::Yes) {
-  return {text, sensitivity};
-}
-inline StringContainsMatcher ContainsSubstring(const std::string& text,
-                                               CaseSensitive::Choice sensitivity = CaseSensitive::Yes) {
-  return {text, sensitivity};
-}
-inline StartsWithMatcher StartsWith(const std::string& text, CaseSensitive::Choice sensitivity = CaseSensitive::Yes) {
-  return {text, sensitivity};
-}
-inline EndsWithMatcher EndsWith(const std::string& text, CaseSensitive::Choice sensitivity = CaseSensitive::Yes) {
-  return {text, sensitivity};
-}
-inline RegexMatcher Matches(const std::string& regex, CaseSensitive::Choice sensitivity = CaseSensitive::Yes) {
-  return {regex, sensitivity};
-}
+StringEqualsMatcher Equals(const std::string& text, CaseSensitive::Choice sensitivity = CaseSensitive::Yes);
+StringContainsMatcher Contains(const std::string& text, CaseSensitive::Choice sensitivity = CaseSensitive::Yes);
+StringContainsMatcher ContainsSubstring(const std::string& text,
+                                        CaseSensitive::Choice sensitivity = CaseSensitive::Yes);
+StartsWithMatcher StartsWith(const std::string& text, CaseSensitive::Choice sensitivity = CaseSensitive::Yes);
+EndsWithMatcher EndsWith(const std::string& text, CaseSensitive::Choice sensitivity = CaseSensitive::Yes);
+RegexMatcher Matches(const std::string& regex, CaseSensitive::Choice sensitivity = CaseSensitive::Yes);
 
 // ---- vectors (Catch2 v2 and v3) -------------------------------------------
 
@@ -378,7 +332,7 @@ class IsEmptyMatcher : public MatcherGenericBase {
   bool match(const Range& range) const {
     return range.begin() == range.end();
   }
-  std::string describe() const override { return "is empty"; }
+  std::string describe() const override;
 };
 inline IsEmptyMatcher IsEmpty() { return {}; }
 
@@ -391,7 +345,7 @@ class HasSizeMatcher : public MatcherGenericBase {
     for (auto it = range.begin(); it != range.end(); ++it) ++n;
     return n == size_;
   }
-  std::string describe() const override { return "has size == " + std::to_string(size_); }
+  std::string describe() const override;
 
  private:
   std::size_t size_;
@@ -460,10 +414,8 @@ QuantifierMatcher<M, 2> NoneMatch(M matcher) {
 class WithinAbsMatcher : public MatcherBase<double> {
  public:
   WithinAbsMatcher(double target, double margin) : target_(target), margin_(margin) {}
-  bool match(const double& arg) const override { return arg + margin_ >= target_ && target_ + margin_ >= arg; }
-  std::string describe() const override {
-    return "is within " + Detail::stringify(margin_) + " of " + Detail::stringify(target_);
-  }
+  bool match(const double& arg) const override;
+  std::string describe() const override;
 
  private:
   double target_;
@@ -473,15 +425,8 @@ class WithinAbsMatcher : public MatcherBase<double> {
 class WithinRelMatcher : public MatcherBase<double> {
  public:
   WithinRelMatcher(double target, double epsilon) : target_(target), epsilon_(epsilon) {}
-  bool match(const double& arg) const override {
-    const double margin = epsilon_ * std::max(std::fabs(arg), std::fabs(target_));
-    if (std::isinf(margin)) return arg == target_;
-    return arg + margin >= target_ && target_ + margin >= arg;
-  }
-  std::string describe() const override {
-    return "and " + Detail::stringify(target_) + " are within " + Detail::stringify(epsilon_ * 100) +
-           "% of each other";
-  }
+  bool match(const double& arg) const override;
+  std::string describe() const override;
 
  private:
   double target_;
@@ -493,29 +438,10 @@ class WithinUlpsMatcher : public MatcherBase<double> {
  public:
   WithinUlpsMatcher(double target, std::uint64_t ulps, bool as_float)
       : target_(target), ulps_(ulps), as_float_(as_float) {}
-  bool match(const double& arg) const override {
-    if (std::isnan(arg) || std::isnan(target_)) return false;
-    if (as_float_) return within(static_cast<float>(arg), static_cast<float>(target_));
-    return within(arg, target_);
-  }
-  std::string describe() const override {
-    return "is within " + std::to_string(ulps_) + " ULPs of " + Detail::stringify(target_) +
-           (as_float_ ? "f" : "");
-  }
+  bool match(const double& arg) const override;
+  std::string describe() const override;
 
  private:
-  template <class F>
-  bool within(F a, F b) const {
-    using Int = std::conditional_t<sizeof(F) == 4, std::int32_t, std::int64_t>;
-    Int ia = 0;
-    Int ib = 0;
-    std::memcpy(&ia, &a, sizeof a);
-    std::memcpy(&ib, &b, sizeof b);
-    if ((ia < 0) != (ib < 0)) return a == b;
-    const Int diff = ia > ib ? ia - ib : ib - ia;
-    return static_cast<std::uint64_t>(diff) <= ulps_;
-  }
-
   double target_;
   std::uint64_t ulps_;
   bool as_float_;
@@ -555,13 +481,13 @@ PredicateMatcher<T, std::decay_t<Callable>> Predicate(Callable&& predicate, cons
 class ExceptionMessageMatcher : public MatcherBase<std::exception> {
  public:
   explicit ExceptionMessageMatcher(std::string message) : message_(std::move(message)) {}
-  bool match(const std::exception& error) const override { return message_ == error.what(); }
-  std::string describe() const override { return "exception message matches " + Detail::stringify(message_); }
+  bool match(const std::exception& error) const override;
+  std::string describe() const override;
 
  private:
   std::string message_;
 };
-inline ExceptionMessageMatcher Message(const std::string& message) { return ExceptionMessageMatcher(message); }
+ExceptionMessageMatcher Message(const std::string& message);
 
 template <class M>
 class ExceptionMessageMatchesMatcher : public MatcherBase<std::exception> {

@@ -1,20 +1,16 @@
 // Registering Catch2 test cases: each becomes a harness test of the same
 // name, and the layer keeps its tags so that the command line's test specs
 // and listings can see them. Tags decide the test's attributes: hidden tags
-// make it ignored, [!shouldfail] makes it a test that must fail.
+// make it ignored, [!shouldfail] makes it a test that must fail. The
+// functions live in registry.cpp.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "harness/catch2_layer/macros.hpp"
-#include "harness/catch2_layer/report.hpp"
-#include "harness/catch2_layer/run_state.hpp"
-#include "harness/entry/registry.hpp"
 #include "harness/support/source_place.hpp"
 
 namespace Catch {
@@ -36,12 +32,8 @@ struct SourceLineInfo {
 
 namespace harness::catch2_layer {
 
-inline std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+// `text` with A-Z in lower case.
+std::string lower(std::string_view text);
 
 // A test case's tags, as Catch2 reads "[a][.b][!mayfail]".
 struct Tags {
@@ -52,31 +44,7 @@ struct Tags {
   bool should_fail = false;
 };
 
-inline Tags parse_tags(std::string_view text) {
-  Tags tags;
-  std::size_t open = text.find('[');
-  while (open != std::string_view::npos) {
-    const std::size_t close = text.find(']', open);
-    if (close == std::string_view::npos) break;
-    std::string_view tag = text.substr(open + 1, close - open - 1);
-    const std::string low = lower(tag);
-    if (low == "." || low == "!hide" || (!tag.empty() && tag[0] == '.')) tags.hidden = true;
-    if (low == "!mayfail") tags.may_fail = true;
-    if (low == "!shouldfail") tags.should_fail = true;
-    // [.name] is [.][name].
-    if (tag.size() > 1 && tag[0] == '.') tag.remove_prefix(1);
-    tags.spelled.emplace_back(tag);
-    open = text.find('[', close);
-  }
-  if (tags.hidden) {
-    tags.spelled.emplace_back(".");
-    tags.spelled.emplace_back("!hide");
-  }
-  std::sort(tags.spelled.begin(), tags.spelled.end());
-  tags.spelled.erase(std::unique(tags.spelled.begin(), tags.spelled.end()), tags.spelled.end());
-  for (const std::string& tag : tags.spelled) tags.lowered.push_back(lower(tag));
-  return tags;
-}
+Tags parse_tags(std::string_view text);
 
 // One registered test case, as test specs and listings see it.
 struct TestEntry {
@@ -87,57 +55,16 @@ struct TestEntry {
 
 // Every Catch2 test case, in registration order. Owner: static
 // initialisation writes, the main thread reads before the run; no lock.
-inline std::vector<TestEntry>& test_entries() {
-  static std::vector<TestEntry> entries;
-  return entries;
-}
+std::vector<TestEntry>& test_entries();
 
-// What a registered case runs: its body and how its failures count.
-struct CaseContext {
-  void (*body)();
-  bool may_fail;
-  support::SourcePlace where;
-};
-
-// Runs one pass of a body: a fatal assertion ends only this pass, and an
-// exception escaping the body fails the test while the harness goes on
-// with the other paths through its sections, as Catch2 does.
-inline void run_case(const void* context) {
-  const CaseContext& test = *static_cast<const CaseContext*>(context);
-  const RunScope scope(test.may_fail);
-  try {
-    test.body();
-  } catch (const AbortRun&) {
-  } catch (...) {
-    record_failure(test.where, unexpected_exception(), kContinue);
-  }
-}
-
-// The name Catch2 gives a test case without one.
-inline std::string anonymous_name() {
-  static int count = 0;  // Owner: static initialisation; no lock.
-  return "Anonymous test case " + std::to_string(++count);
-}
-
-inline void register_test(std::string name, std::string_view tag_text, void (*body)(), support::SourcePlace where) {
-  if (name.empty()) name = anonymous_name();
-  Tags tags = parse_tags(tag_text);
-  // Owner: static initialisation; no lock. Each context stays in place.
-  static std::vector<std::unique_ptr<CaseContext>> contexts;
-  contexts.push_back(std::make_unique<CaseContext>(CaseContext{body, tags.may_fail, where}));
-  entry::TestAttrs attrs;
-  attrs.ignore = tags.hidden;
-  if (tags.should_fail) attrs.should_panic = model::ShouldPanicMode::yes();
-  entry::detail::register_case(name, &run_case, contexts.back().get(), where, attrs);
-  test_entries().push_back(TestEntry{std::move(name), std::move(tags), where});
-}
+// Registers a harness test `name` (an empty one becomes "Anonymous test
+// case N") whose body runs `body` as Catch2 runs a test case's body.
+void register_test(std::string name, std::string_view tag_text, void (*body)(), support::SourcePlace where);
 
 // TEST_CASE's registration: the name and tags, the body, the place.
 struct AutoReg {
   AutoReg(void (*body)(), const Catch::NameAndTags& name_and_tags,
-          support::SourcePlace where = support::SourcePlace::current()) {
-    register_test(std::string(name_and_tags.name_), name_and_tags.tags_, body, where);
-  }
+          support::SourcePlace where = support::SourcePlace::current());
 };
 
 }  // namespace harness::catch2_layer

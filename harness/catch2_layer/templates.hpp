@@ -16,6 +16,12 @@ namespace harness::catch2_layer {
 template <class... Types>
 struct TypeList {};
 
+// Carries a type to the maker of a type's body.
+template <class T>
+struct TypeTag {
+  using type = T;
+};
+
 // Registers `name - <type name>` for each type, names as written.
 template <class... Types>
 struct TemplateRegistrar {
@@ -24,7 +30,7 @@ struct TemplateRegistrar {
                     support::SourcePlace where = support::SourcePlace::current()) {
     static_assert(N == sizeof...(Types));
     std::size_t index = 0;
-    (register_test(std::string(name) + " - " + type_names[index++], tags, make(entry::detail::TypeTag<Types>{}),
+    (register_test(std::string(name) + " - " + type_names[index++], tags, make(TypeTag<Types>{}),
                    where),
      ...);
   }
@@ -41,7 +47,7 @@ struct ListRegistrar<L<Types...>> {
                 support::SourcePlace where = support::SourcePlace::current()) {
     std::size_t index = 0;
     (register_test(std::string(name) + " - " + std::string(list_name) + " - " + std::to_string(index++), tags,
-                   make(entry::detail::TypeTag<Types>{}), where),
+                   make(TypeTag<Types>{}), where),
      ...);
   }
 };
