@@ -1,5 +1,5 @@
 // Registering Catch2 test cases: each becomes a harness test of the same
-// name, and the layer keeps its tags so that the command line's test specs
+// name, and the layer keeps its tags so that the command line's test filters
 // and listings can see them. Tags decide the test's attributes: hidden tags
 // make it ignored, [!shouldfail] makes it a test that must fail. The
 // functions live in registry.cpp.
@@ -38,7 +38,7 @@ std::string lower(std::string_view text);
 // A test case's tags, as Catch2 reads "[a][.b][!mayfail]".
 struct Tags {
   std::vector<std::string> spelled;  // as written, sorted, as listings show them
-  std::vector<std::string> lowered;  // the same in lower case, what test specs match
+  std::vector<std::string> lowered;  // the same in lower case, what test filters match
   bool hidden = false;
   bool may_fail = false;
   bool should_fail = false;
@@ -46,7 +46,7 @@ struct Tags {
 
 Tags parse_tags(std::string_view text);
 
-// One registered test case, as test specs and listings see it.
+// One registered test case, as test filters and listings see it.
 struct TestEntry {
   std::string name;
   Tags tags;

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "harness/catch2_layer/test_spec.hpp"
+#include "harness/catch2_layer/test_filter.hpp"
 #include "harness/entry/registry.hpp"
 
 namespace Catch {
@@ -34,12 +34,12 @@ int Session::applyCommandLine(int argc, const char* const* argv) {
   if (argc > 0 && argv[0] != nullptr) data_.processName = argv[0];
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (only_specs_ || arg.empty() || arg[0] != '-') {
+    if (only_filters_ || arg.empty() || arg[0] != '-') {
       data_.testsOrTags.push_back(arg);
       continue;
     }
     if (arg == "--") {
-      only_specs_ = true;
+      only_filters_ = true;
       continue;
     }
     std::string name = arg;
@@ -93,22 +93,22 @@ int Session::run() {
     return 0;
   }
   harness::catch2_layer::rng_seed() = data_.rngSeed;
-  harness::catch2_layer::TestSpec spec;
+  harness::catch2_layer::TestFilter filter;
   // With the harness's --exact the arguments are exact names, as
-  // harness_discover_tests gives them, not test specs.
+  // harness_discover_tests gives them, not test filters.
   if (!exact_) {
     for (const std::string& arg : data_.testsOrTags)
-      if (!spec.add(arg)) return error("invalid test spec: " + arg);
+      if (!filter.add(arg)) return error("invalid test filter: " + arg);
   }
   std::vector<const TestEntry*> selected;
   for (const TestEntry& test : harness::catch2_layer::test_entries())
-    if (spec.selects(test)) selected.push_back(&test);
+    if (filter.selects(test)) selected.push_back(&test);
   if (data_.listReporters) return list_reporters();
   if (data_.listTests || data_.listTestNamesOnly || data_.listTags) {
     int listed = 0;
-    if (data_.listTests) listed += list_tests(selected, spec.empty());
+    if (data_.listTests) listed += list_tests(selected, filter.empty());
     if (data_.listTestNamesOnly) listed += list_names(selected);
-    if (data_.listTags) listed += list_tags(selected, spec.empty());
+    if (data_.listTags) listed += list_tags(selected, filter.empty());
     return listed;
   }
 
@@ -131,18 +131,18 @@ int Session::run() {
   if (exact_) {
     args.push_back("--");
     args.insert(args.end(), data_.testsOrTags.begin(), data_.testsOrTags.end());
-  } else if (!spec.empty()) {
+  } else if (!filter.empty()) {
     bool hidden = false;
     for (const TestEntry* test : selected) hidden = hidden || test->tags.hidden;
     if (hidden) args.push_back("--include-ignored");
     args.push_back("--exact");
     args.push_back("--");
     for (const TestEntry* test : selected) args.push_back(test->name);
-    // A spec that matches nothing must select nothing: its text, as an
+    // A filter that matches nothing must select nothing: its text, as an
     // exact name, names no test.
     if (selected.empty()) {
-      std::cerr << "No test cases matched '" << spec_text() << "'\n";
-      args.push_back(spec_text());
+      std::cerr << "No test cases matched '" << filter_text() << "'\n";
+      args.push_back(filter_text());
     }
   }
   // Catch2 suites are many small tests, which persistent workers run
@@ -212,7 +212,7 @@ bool Session::is_harness_option(const std::string& name) {
          std::any_of(std::begin(flags), std::end(flags), [&](const char* f) { return name == f; });
 }
 
-std::string Session::spec_text() const {
+std::string Session::filter_text() const {
   std::string text;
   for (const std::string& arg : data_.testsOrTags) text += (text.empty() ? "" : " ") + arg;
   return text;
@@ -279,9 +279,9 @@ int Session::list_reporters() {
 
 void Session::show_help() {
   std::cout << "Catch2 tests running in the harness.\n\n"
-               "usage: <tests> [<test spec> ...] [options]\n\n"
+               "usage: <tests> [<test filter> ...] [options]\n\n"
                "Catch2 options:\n"
-               "  -l, --list-tests             list the tests the specs select\n"
+               "  -l, --list-tests             list the tests the filters select\n"
                "      --list-test-names-only   list their names only\n"
                "  -t, --list-tags              list their tags\n"
                "      --list-reporters         list the reporters\n"
@@ -291,7 +291,7 @@ void Session::show_help() {
                "      --order <decl|lex>       accepted; tests run in name order\n"
                "      --use-colour <yes|no|auto>\n"
                "  -v, --verbosity <quiet|normal|high>  (listings)\n\n"
-               "Test specs: names (with * at either end), [tags], ~exclusions; `,` means or.\n"
+               "Test filters: names (with * at either end), [tags], ~exclusions; `,` means or.\n"
                "The harness's own options are accepted too; `--help` of a harness runner lists them.\n";
 }
 

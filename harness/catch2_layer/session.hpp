@@ -1,5 +1,5 @@
 // Catch::Session: a Catch2 command line translated to the harness's run.
-// Test specs choose the tests (passed on as exact names), the listings are
+// Test filters choose the tests (passed on as exact names), the listings are
 // Catch2's own (so catch_discover_tests reads them), `-r junit -o PATH`
 // writes the harness's JUnit report to PATH, and every option the harness
 // knows passes through. Included by the file that holds main
@@ -78,7 +78,7 @@ class Session {
   // The harness's own options, which pass through unchanged.
   static bool harness_option_takes_value(const std::string& name);
   static bool is_harness_option(const std::string& name);
-  std::string spec_text() const;
+  std::string filter_text() const;
   int list_tests(const std::vector<const harness::catch2_layer::TestEntry*>& tests, bool all) const;
   int list_names(const std::vector<const harness::catch2_layer::TestEntry*>& tests) const;
   static int list_tags(const std::vector<const harness::catch2_layer::TestEntry*>& tests, bool all);
@@ -87,7 +87,7 @@ class Session {
 
   ConfigData data_;
   std::vector<std::string> harness_args_;
-  bool only_specs_ = false;
+  bool only_filters_ = false;
   bool exact_ = false;  // --exact: the arguments are exact harness names
 };
 

@@ -1,6 +1,6 @@
 // Reading the command line's name and tag patterns and matching them
 // against test cases.
-#include "harness/catch2_layer/test_spec.hpp"
+#include "harness/catch2_layer/test_filter.hpp"
 
 #include <utility>
 
@@ -37,7 +37,7 @@ bool name_matches(const std::string& pattern, const std::string& name) {
 
 }  // namespace
 
-bool TestSpec::add(std::string_view argument) {
+bool TestFilter::add(std::string_view argument) {
   mode_ = Mode::None;
   excluded_ = false;
   token_.clear();
@@ -102,14 +102,14 @@ bool TestSpec::add(std::string_view argument) {
   return true;
 }
 
-bool TestSpec::selects(const TestEntry& test) const {
+bool TestFilter::selects(const TestEntry& test) const {
   if (empty()) return !test.tags.hidden;
   for (const Filter& filter : all_filters())
     if (matches(filter, test)) return true;
   return false;
 }
 
-void TestSpec::end_pattern() {
+void TestFilter::end_pattern() {
   std::string token = token_;
   token_.clear();
   const Mode mode = mode_;
@@ -133,18 +133,18 @@ void TestSpec::end_pattern() {
   }
 }
 
-void TestSpec::end_filter() {
+void TestFilter::end_filter() {
   if (!current_.empty()) filters_.push_back(std::move(current_));
   current_.clear();
 }
 
-std::vector<TestSpec::Filter> TestSpec::all_filters() const {
+std::vector<TestFilter::Filter> TestFilter::all_filters() const {
   std::vector<Filter> all = filters_;
   if (!current_.empty()) all.push_back(current_);
   return all;
 }
 
-bool TestSpec::matches(const Filter& filter, const TestEntry& test) {
+bool TestFilter::matches(const Filter& filter, const TestEntry& test) {
   for (const Pattern& p : filter) {
     bool hit = false;
     if (p.tag) {

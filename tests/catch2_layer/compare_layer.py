@@ -9,9 +9,9 @@ default run, and with --include-ignored (hidden tests run too).
     compare_layer.py --harness-run PATH --native EXE --layer EXE [--golden FILE]
 
 --flags: also Catch2's command line: the listings (--list-tests,
---list-test-names-only, --list-tags, with and without test specs) must be
-the Catch2 build's, text and exit status, and `-r junit -o PATH SPEC` must
-write a JUnit report of the tests SPEC selects.
+--list-test-names-only, --list-tags, with and without test filters) must be
+the Catch2 build's, text and exit status, and `-r junit -o PATH FILTER` must
+write a JUnit report of the tests FILTER selects.
 
 --golden FILE: the layer build's pretty report (one thread, no colour) must
 equal FILE after the usual normalising; HARNESS_APPROVE=1 writes it, a
@@ -124,19 +124,19 @@ def check_flags(native, layer):
         if (a.returncode, a.stdout) != (b.returncode, b.stdout):
             problems.append(f"`{' '.join(args)}` lists differently (status {a.returncode} and {b.returncode}):\n"
                             f"Catch2 build:\n{a.stdout.decode()}\nlayer build:\n{b.stdout.decode()}")
-    spec = "[checks]"
-    wanted = run([native, "--list-test-names-only", spec]).stdout.decode().split("\n")
+    filter = "[checks]"
+    wanted = run([native, "--list-test-names-only", filter]).stdout.decode().split("\n")
     wanted = sorted(n for n in wanted if n)
     with tempfile.TemporaryDirectory() as tmp:
         report = os.path.join(tmp, "report.xml")
-        result = run([layer, "-r", "junit", "-o", report, spec])
+        result = run([layer, "-r", "junit", "-o", report, filter])
         try:
             root = ET.parse(report).getroot()
             got = sorted(c.get("name") for c in root.iter("testcase"))
         except (OSError, ET.ParseError) as e:
             got = [f"no readable report: {e}; status {result.returncode}"]
         if got != wanted:
-            problems.append(f"-r junit -o PATH {spec}: the report holds {got}, expected {wanted}")
+            problems.append(f"-r junit -o PATH {filter}: the report holds {got}, expected {wanted}")
     return problems
 
 

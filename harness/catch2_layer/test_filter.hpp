@@ -1,8 +1,8 @@
-// Catch2's test specs: names with `*` at either end, quoted names, tags in
+// Catch2's test filters: names with `*` at either end, quoted names, tags in
 // brackets, exclusions with `~` or `exclude:`, `,` for "or" and several
 // patterns (or arguments) for "and"; names and tags match ignoring case and
-// surrounding spaces. With no spec every test but the hidden ones is
-// selected; a spec selects hidden tests it matches.
+// surrounding spaces. With no filter every test but the hidden ones is
+// selected; a filter selects hidden tests it matches.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@
 
 namespace harness::catch2_layer {
 
-class TestSpec {
+class TestFilter {
  public:
   // Adds one command-line argument; false when it is malformed (a `,`
   // inside quotes or brackets).

@@ -1,6 +1,6 @@
-// Catch2's test specs and tags as the layer reads them: which tests a
+// Catch2's test filters and tags as the layer reads them: which tests a
 // command line selects, checked against what Catch2 2.13 selects.
-#include "harness/catch2_layer/test_spec.hpp"
+#include "harness/catch2_layer/test_filter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +22,17 @@ std::string selected(const std::vector<std::string>& args) {
       entry("#42 issue", "[!hide][issue]"),
       entry("  padded  ", ""),
   };
-  TestSpec spec;
+  TestFilter filter;
   for (const std::string& arg : args) {
-    if (!spec.add(arg)) return "<malformed>";
+    if (!filter.add(arg)) return "<malformed>";
   }
   std::string out;
   for (const TestEntry& test : tests)
-    if (spec.selects(test)) out += (out.empty() ? "" : "|") + test.name;
+    if (filter.selects(test)) out += (out.empty() ? "" : "|") + test.name;
   return out;
 }
 
-TEST(TestSpec, SelectsAsCatch2Does) {
+TEST(TestFilter, SelectsAsCatch2Does) {
   struct Case {
     std::vector<std::string> args;
     const char* expected;
