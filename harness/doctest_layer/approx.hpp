@@ -3,9 +3,6 @@
 // epsilons, scale 1). Compiles as C++17 and C++20.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <string>
 
 #include "harness/check/printer.hpp"
@@ -13,8 +10,7 @@
 namespace doctest {
 
 struct Approx {
-  Approx(double value)  // NOLINT: implicit, as doctest's
-      : m_value(value), m_epsilon(static_cast<double>(std::numeric_limits<float>::epsilon()) * 100), m_scale(1.0) {}
+  Approx(double value);  // NOLINT: implicit, as doctest's
 
   // The same tolerances around another value.
   Approx operator()(double value) const {
@@ -32,10 +28,7 @@ struct Approx {
     return *this;
   }
 
-  friend bool operator==(double lhs, const Approx& rhs) {
-    return std::fabs(lhs - rhs.m_value) <
-           rhs.m_epsilon * (rhs.m_scale + std::max<double>(std::fabs(lhs), std::fabs(rhs.m_value)));
-  }
+  friend bool operator==(double lhs, const Approx& rhs);
   friend bool operator==(const Approx& lhs, double rhs) { return operator==(rhs, lhs); }
   friend bool operator!=(double lhs, const Approx& rhs) { return !operator==(lhs, rhs); }
   friend bool operator!=(const Approx& lhs, double rhs) { return !operator==(rhs, lhs); }

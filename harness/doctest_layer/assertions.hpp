@@ -4,12 +4,11 @@
 // when a check fails, as doctest reads them. Compiles as C++17 and C++20.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
+#include "harness/check/checks.hpp"
 #include "harness/doctest_layer/registration.hpp"
 
 namespace doctest {
@@ -67,19 +66,13 @@ class MessageBuilder {
 class InfoScopeBase {
  public:
   virtual void write(MessageBuilder& builder) const = 0;
-
- protected:
-  InfoScopeBase() { live().push_back(this); }
-  ~InfoScopeBase() { live().pop_back(); }
-
- public:
   InfoScopeBase(const InfoScopeBase&) = delete;
   InfoScopeBase& operator=(const InfoScopeBase&) = delete;
-  // This thread's live scopes, outermost first. Owner: the thread itself.
-  static std::vector<const InfoScopeBase*>& live() {
-    thread_local std::vector<const InfoScopeBase*> scopes;
-    return scopes;
-  }
+
+ protected:
+  // Joins, and leaves, this thread's live scopes.
+  InfoScopeBase();
+  ~InfoScopeBase();
 };
 
 template <class Writer>
@@ -92,47 +85,11 @@ class InfoScope final : public InfoScopeBase {
   const Writer& writer_;
 };
 
-// The message of a failed check: its own message, then each live INFO.
-inline std::string failure_notes(std::string message) {
-  for (const InfoScopeBase* scope : InfoScopeBase::live()) {
-    MessageBuilder builder;
-    scope->write(builder);
-    if (!message.empty()) message += "\n  note: ";
-    message += builder.text();
-  }
-  return message;
-}
-
-inline void write_out(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
 // A failed check of any level; `detail` is the line after the check's own.
-inline void fail_assert(Level level, const check::detail::Site& site, std::string detail, std::string message = {}) {
-  if (level == Level::Warn) {
-    std::string text = std::string(site.where.file_name()) + ":" + std::to_string(site.where.line()) +
-                       ": warning: " + site.expression + " failed";
-    if (!detail.empty()) text += "\n  " + detail;
-    const std::string notes = failure_notes(std::move(message));
-    if (!notes.empty()) text += "\n  note: " + notes;
-    write_out(text + "\n");
-    return;
-  }
-  if (int* counter = failed_assert_counter()) ++*counter;
-  check::detail::report(level == Level::Require ? check::Severity::Require : check::Severity::Check, site,
-                        std::move(detail), failure_notes(std::move(message)));
-}
+void fail_assert(Level level, const check::detail::Site& site, std::string detail, std::string message = {});
 
 // MESSAGE, FAIL_CHECK and FAIL: text of their own at a place.
-inline void log_message(Level level, support::SourcePlace where, const std::string& text, bool failure) {
-  if (!failure) {
-    write_out(std::string(where.file_name()) + ":" + std::to_string(where.line()) + ": MESSAGE: " + text + "\n");
-    return;
-  }
-  if (int* counter = failed_assert_counter()) ++*counter;
-  check::report_failure(where, failure_notes(text),
-                        level == Level::Require ? check::Severity::Require : check::Severity::Check);
-}
+void log_message(Level level, support::SourcePlace where, const std::string& text, bool failure);
 
 template <class Expr>
 void evaluate(Level level, const check::detail::Site& site, bool expected, const Expr& expr) {
@@ -148,33 +105,14 @@ void evaluate(Level level, const check::detail::Site& site, bool expected, const
 
 // Inside a catch block: a check's expression threw. The harness's own
 // panics and skips pass through.
-inline void threw(Level level, const check::detail::Site& site) {
-  const check::detail::Caught caught = check::detail::caught_exception();
-  fail_assert(level, site, "threw " + check::detail::describe(caught));
-}
-
-// The text doctest makes of a caught exception.
-inline std::string message_of(const check::detail::Caught& caught) {
-  return caught.has_message ? caught.message : "unknown exception";
-}
+void threw(Level level, const check::detail::Site& site);
 
 // Empty when the exception's message is `expected` (the whole of it), or
 // contains it for doctest::Contains; otherwise the failure's detail.
-inline std::string unless_message_is(const check::detail::Caught& caught, const std::string& expected) {
-  if (message_of(caught) == expected) return {};
-  return "threw " + check::detail::describe(caught) + "\n  expected the message " + check::to_text(expected);
-}
-inline std::string unless_message_is(const check::detail::Caught& caught, const doctest::Contains& expected) {
-  if (expected.matches(message_of(caught))) return {};
-  return "threw " + check::detail::describe(caught) + "\n  expected a message containing " +
-         check::to_text(expected.text());
-}
-inline std::string unless_message_is(const check::detail::Caught& caught, const char* expected) {
-  return unless_message_is(caught, std::string(expected));
-}
-inline std::string unless_message_is(const check::detail::Caught& caught, const doctest::String& expected) {
-  return unless_message_is(caught, expected.str());
-}
+std::string unless_message_is(const check::detail::Caught& caught, const std::string& expected);
+std::string unless_message_is(const check::detail::Caught& caught, const doctest::Contains& expected);
+std::string unless_message_is(const check::detail::Caught& caught, const char* expected);
+std::string unless_message_is(const check::detail::Caught& caught, const doctest::String& expected);
 
 template <class T>
 using exception_t = std::remove_cv_t<std::remove_reference_t<T>>;

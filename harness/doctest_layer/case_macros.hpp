@@ -4,7 +4,9 @@
 
 #include <tuple>
 
+#include "harness/check/section.hpp"
 #include "harness/doctest_layer/registration.hpp"
+#include "harness/support/unique_name.hpp"
 
 // TestCase(...) * decorators reads `* "name" * doctest::skip()` left to right.
 #define HARNESS_DT_REGISTER_(VAR, FUNC, DECORATORS)                                                        \

@@ -1,22 +1,15 @@
-// doctest test cases as harness tests: suites, decorators, the registry the
-// layer's own main filters and lists, and the run of a decorated test, which
-// doctest judges as a whole (may_fail, should_fail, expected_failures,
-// timeout). Compiles as C++17 and C++20.
+// doctest test cases as harness tests: suites, decorators and what the
+// registration macros hand to the registry (registry.cpp, which also runs
+// the decorated tests that doctest judges as a whole). Compiles as C++17
+// and C++20.
 #pragma once
 
-#include <chrono>
-#include <cmath>
-#include <deque>
-#include <exception>
-#include <map>
-#include <set>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <vector>
+#include <utility>
 
-#include "harness/check/test_body.hpp"
-#include "harness/harness.hpp"
+#include "harness/check/printer.hpp"
 
 namespace doctest {
 
@@ -127,140 +120,21 @@ struct TestCase : TestSuite {
   }
 
   // The name doctest lists: "name", or "name<type>" for a templated case.
-  std::string name() const { return m_template_id == -1 ? std::string(m_name) : m_name + ("<" + m_type + ">"); }
+  std::string name() const;
   // The harness's name, as harness-run gives it: "suite::name" in a suite.
-  std::string harness_name() const {
-    const std::string_view suite = m_test_suite;
-    return suite.empty() ? name() : std::string(suite) + "::" + name();
-  }
+  std::string harness_name() const;
   // Whether doctest judges the whole run rather than its failures alone.
   bool judged() const { return m_may_fail || m_should_fail || m_expected_failures > 0 || m_timeout > 0; }
 };
 
-// The registered test cases, in registration order. Owner: register_test,
-// at static initialisation; read-only once main runs, so unlocked.
-inline std::deque<TestCase>& registered_cases() {
-  static std::deque<TestCase> cases;
-  return cases;
-}
-
 // The suite that TEST_SUITE_BEGIN opened, for test cases outside a
-// TEST_SUITE block. Owner: set_test_suite, at static initialisation.
-inline TestSuite& global_suite() {
-  static TestSuite suite;
-  return suite;
-}
+// TEST_SUITE block.
+TestSuite& global_suite();
+// Makes `suite` the one TEST_SUITE_BEGIN opened; returns 0 for a static's initialiser.
+int set_test_suite(const TestSuite& suite);
 
-inline int set_test_suite(const TestSuite& suite) {
-  global_suite() = suite;
-  return 0;
-}
-
-// The failed checks of the judged test running on this thread, or null.
-inline int*& failed_assert_counter() {
-  thread_local int* counter = nullptr;
-  return counter;
-}
-
-// Counts failed checks on this thread while it lives.
-class FailedAsserts {
- public:
-  FailedAsserts() : previous_(failed_assert_counter()) { failed_assert_counter() = &count_; }
-  ~FailedAsserts() { failed_assert_counter() = previous_; }
-  FailedAsserts(const FailedAsserts&) = delete;
-  FailedAsserts& operator=(const FailedAsserts&) = delete;
-  int count() const { return count_; }
-
- private:
-  int count_ = 0;
-  int* previous_;
-};
-
-inline void call_case(const void* context) { static_cast<const TestCase*>(context)->m_test(); }
-
-// A decorated test runs all its subcases in one go, then is judged as
-// doctest judges it: should_fail passes only when it failed, may_fail
-// whatever happened, expected_failures(n) when exactly n checks failed; a
-// timeout fails a test that took longer, even one that finished.
-inline void run_judged(const TestCase& test) {
-  const FailedAsserts failed_asserts;
-  std::exception_ptr failure;
-  std::string failure_text;
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    harness::check::run_test_body(&call_case, &test, harness::platform::PanicLocation{test.m_file, test.m_line, 0});
-  } catch (const harness::platform::Panic& panic) {
-    failure = std::current_exception();
-    failure_text = panic.message();
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const bool timed_out = test.m_timeout > 0 && seconds > test.m_timeout;
-  const bool failed = failure != nullptr || timed_out;
-  std::string why;
-  if (test.m_should_fail) {
-    if (failed) return;
-    why = "passed, but is decorated should_fail";
-  } else if (failed && test.m_may_fail) {
-    return;
-  } else if (test.m_expected_failures > 0) {
-    if (failed_asserts.count() == test.m_expected_failures) return;
-    why = "failed " + std::to_string(failed_asserts.count()) + " checks, not exactly its expected_failures(" +
-          std::to_string(test.m_expected_failures) + ")";
-  } else if (!failed) {
-    return;
-  } else if (!timed_out) {
-    std::rethrow_exception(failure);
-  }
-  if (timed_out)
-    why = (why.empty() ? "" : why + "\n") + "took " + harness::check::to_text(seconds) +
-          " s, longer than its timeout decorator allows (" + harness::check::to_text(test.m_timeout) + " s)";
-  // The failures themselves were reported when they happened; the verdict
-  // names them again under its reason.
-  if (!failure_text.empty()) why += "\n" + failure_text;
-  harness::check::report_failure(support::SourcePlace(test.m_file, test.m_line, 0), why, check::Severity::Require);
-}
-
-inline void run_case(const void* context) {
-  for (const auto* test = static_cast<const TestCase*>(context); test != nullptr; test = test->m_same_name) {
-    if (test->judged()) {
-      run_judged(*test);
-    } else {
-      test->m_test();
-    }
-  }
-}
-
-// Keeps the test case and registers it with the harness.
-inline int register_test(const TestCase& test) {
-  // doctest keeps one of two registrations alike in line, name, file and
-  // template id (a type listed twice on one line). Owner: this function,
-  // at static initialisation.
-  static std::set<std::tuple<unsigned, std::string, std::string, int>> seen;
-  if (!seen.emplace(test.m_line, test.name(), test.m_file, test.m_template_id).second) return 0;
-  registered_cases().push_back(test);
-  TestCase& kept = registered_cases().back();
-  // A name the harness has already: that test runs this case too, as
-  // harness-run runs both under the one name.
-  static std::map<std::string, TestCase*> by_name;
-  const auto [named, added] = by_name.emplace(kept.harness_name(), &kept);
-  if (!added) {
-    TestCase* last = named->second;
-    while (last->m_same_name != nullptr) last = last->m_same_name;
-    last->m_same_name = &kept;
-    return 0;
-  }
-  entry::TestAttrs attrs;
-  attrs.ignore = kept.m_skip;
-  if (kept.m_timeout > 0) {
-    // The harness stops waiting at the limit, so a hang fails too; a test
-    // that finishes late is failed by run_judged, as doctest fails it.
-    attrs.timeout_ms = static_cast<std::uint64_t>(std::ceil(kept.m_timeout * 1000.0));
-    if (attrs.timeout_ms == 0) attrs.timeout_ms = 1;
-  }
-  entry::detail::register_case(kept.harness_name(), &run_case, &kept,
-                               support::SourcePlace(kept.m_file, kept.m_line, 0), attrs);
-  return 0;
-}
+// Keeps the test case and registers it with the harness; returns 0.
+int register_test(const TestCase& test);
 
 }  // namespace harness::doctest_layer
 
