@@ -125,6 +125,9 @@ int run(const Options& options) {
       args.insert(args.end(), chosen.begin(), chosen.end());
     }
   }
+  // doctest suites are many small tests, which persistent workers run
+  // fastest; as under harness-run, the variable decides when it is set.
+  if (std::getenv("HARNESS_REUSE_THREADS") == nullptr) ::setenv("HARNESS_REUSE_THREADS", "1", 1);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
