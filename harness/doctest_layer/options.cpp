@@ -3,40 +3,14 @@
 #include "harness/doctest_layer/options.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace harness::doctest_layer {
+#include "harness/support/glob.hpp"
 
-bool wildcard_match(std::string_view text, std::string_view pattern, bool case_sensitive) {
-  const auto same = [case_sensitive](char a, char b) {
-    if (case_sensitive) return a == b;
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
-  std::size_t t = 0;
-  std::size_t p = 0;
-  std::size_t star = std::string_view::npos;
-  std::size_t resume = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], text[t])))) {
-      ++t;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = t;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      t = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
+namespace harness::doctest_layer {
 
 std::vector<std::string> split_patterns(std::string_view value) {
   std::vector<std::string> patterns;
@@ -57,7 +31,7 @@ std::vector<std::string> split_patterns(std::string_view value) {
 
 bool Options::matches(const std::vector<std::string>& patterns, std::string_view text) const {
   return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const std::string& p) { return wildcard_match(text, p, case_sensitive); });
+                     [&](const std::string& p) { return support::glob_matches(text, p, case_sensitive); });
 }
 
 bool Options::selects(const TestCase& test) const {

@@ -11,9 +11,6 @@
 
 namespace harness::doctest_layer {
 
-// doctest's wildcard match: `*` any run of characters, `?` any one.
-bool wildcard_match(std::string_view text, std::string_view pattern, bool case_sensitive);
-
 // A filter's value split at commas; `\,` is a comma within a pattern.
 std::vector<std::string> split_patterns(std::string_view value);
 

@@ -6,6 +6,7 @@
 
 #include "harness/foreign/cover.hpp"
 #include "harness/foreign/text.hpp"
+#include "harness/support/glob.hpp"
 #include "harness/foreign/xml.hpp"
 
 namespace harness::foreign::doctest {
@@ -13,7 +14,7 @@ namespace {
 
 bool matches_any(const std::vector<std::string>& patterns, std::string_view text) {
   for (const std::string& p : patterns)
-    if (text::glob_matches(text, p)) return true;
+    if (support::glob_matches(text, p)) return true;
   return false;
 }
 

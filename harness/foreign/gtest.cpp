@@ -7,6 +7,7 @@
 
 #include "harness/foreign/cover.hpp"
 #include "harness/foreign/text.hpp"
+#include "harness/support/glob.hpp"
 #include "harness/foreign/xml.hpp"
 
 namespace harness::foreign::gtest {
@@ -25,7 +26,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 bool any_pattern_matches(std::string_view patterns, std::string_view name) {
   for (const std::string_view pattern : split(patterns, ':'))
-    if (text::glob_matches(name, pattern)) return true;
+    if (support::glob_matches(name, pattern)) return true;
   return false;
 }
 
@@ -151,7 +152,7 @@ std::optional<std::string> covering_filter(std::span<const ForeignTest> targets,
     patterns.push_back(part.whole ? keys[part.test] : keys[part.test].substr(0, part.length) + "*");
   for (std::size_t i = 0; i < names.size(); ++i) {
     bool selected = false;
-    for (const std::string& pattern : patterns) selected = selected || text::glob_matches(names[i], pattern);
+    for (const std::string& pattern : patterns) selected = selected || support::glob_matches(names[i], pattern);
     if (selected != wanted[i]) return std::nullopt;
   }
   return text::join(patterns, ":");
@@ -182,12 +183,12 @@ std::expected<std::string, std::string> filter_for(std::span<const ForeignTest> 
       const std::string name = full_name(Framework::Gtest, other);
       if (wanted.contains(name)) continue;
       bool matched = false;
-      for (const std::string& pattern : wild) matched = matched || text::glob_matches(name, pattern);
+      for (const std::string& pattern : wild) matched = matched || support::glob_matches(name, pattern);
       if (!matched) continue;
       const std::string negative = pattern_for(name);
       if (negative != name) {
         for (const std::string& w : wanted)
-          if (text::glob_matches(w, negative))
+          if (support::glob_matches(w, negative))
             return std::unexpected("cannot select " + w + " without " + name +
                                    ": --gtest_filter has no escapes and the names differ only in *?:- characters");
       }

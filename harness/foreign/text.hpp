@@ -22,10 +22,6 @@ std::optional<std::uint32_t> parse_line_number(std::string_view text);
 // `a`, then `b` on a new line; either alone when the other is empty.
 std::string join_lines(std::string_view a, std::string_view b);
 
-// Whether `name` matches the glob `pattern`: `?` one byte, `*` any run of
-// bytes, every other byte itself (GoogleTest's and doctest's filters).
-bool glob_matches(std::string_view name, std::string_view pattern);
-
 // The last `limit` bytes of `text` (trimmed), marked as cut when longer.
 std::string tail(std::string_view text, std::size_t limit);
 
