@@ -15,9 +15,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/
         FILES_MATCHING PATTERN "*.hpp")
 # The framework layers (harness::gtest and the like) and their include/
 # folders, whose .h files the pattern above leaves out.
-get_property(harness_layer_targets GLOBAL PROPERTY HARNESS_LAYER_TARGETS)
-install(TARGETS ${harness_layer_targets} EXPORT harness-targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-foreach(layer IN ITEMS gtest doctest catch2)
+get_property(harness_layers GLOBAL PROPERTY HARNESS_LAYERS)
+foreach(layer IN LISTS harness_layers)
+  install(TARGETS harness_${layer} harness_${layer}_main EXPORT harness-targets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/${layer}_layer/include/
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness/${layer}_layer/include)
 endforeach()
