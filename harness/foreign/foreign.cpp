@@ -50,6 +50,10 @@ std::expected<std::vector<std::string>, std::string> run_args(Framework framewor
   return std::unexpected("unknown framework");
 }
 
+bool has_exit_mark(Framework framework) { return framework == Framework::Gtest; }
+
+bool console_batches(Framework framework) { return framework == Framework::Gtest; }
+
 Judgement judge(Framework framework, std::span<const ForeignTest> targets, const ChildRun& run) {
   switch (framework) {
     case Framework::Gtest: return gtest::judge(targets, run);

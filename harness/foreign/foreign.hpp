@@ -30,13 +30,25 @@ std::expected<std::vector<ForeignTest>, std::string> parse_listing(Framework fra
                                                                    const std::vector<std::string>& outputs);
 
 // The arguments that run exactly `targets` (one test or a batch), ignored
-// ones included, reporting to `report_path`. `listing` is the whole
+// ones included, reporting to `report_path` (none when it is empty, for a
+// framework where console_batches() holds). `listing` is the whole
 // listing: the selection is checked against it, and an error says when the
 // framework's filters cannot pick the targets out of it.
 std::expected<std::vector<std::string>, std::string> run_args(Framework framework,
                                                               std::span<const ForeignTest> targets,
                                                               std::span<const ForeignTest> listing,
                                                               const std::string& report_path);
+
+// Whether the framework creates the file TEST_PREMATURE_EXIT_FILE names
+// when its run starts and removes it when the run reaches its end: a file
+// left behind by a child that exited says a test ended the process, and
+// that what the console says after it may be the test's own printing.
+bool has_exit_mark(Framework framework);
+
+// Whether a batch may run without a report file, judged from its console,
+// its status and the exit mark: GoogleTest's report writer costs a child
+// more than a batch of small tests does.
+bool console_batches(Framework framework);
 
 // One result per target, from how the run ended and what it left.
 Judgement judge(Framework framework, std::span<const ForeignTest> targets, const ChildRun& run);

@@ -207,10 +207,9 @@ std::expected<std::vector<std::string>, std::string> run_args(std::span<const Fo
   if (!filter) return std::unexpected(std::move(filter).error());
   // Each flag that could come from a GTEST_* variable and change what runs
   // or how the console reads is set on the command line, which wins.
-  return std::vector<std::string>{
+  std::vector<std::string> args{
       "--gtest_filter=" + *filter,
       "--gtest_also_run_disabled_tests=1",
-      "--gtest_output=xml:" + report_path,
       "--gtest_brief=0",
       "--gtest_color=no",
       "--gtest_shuffle=0",
@@ -219,6 +218,8 @@ std::expected<std::vector<std::string>, std::string> run_args(std::span<const Fo
       "--gtest_break_on_failure=0",
       "--gtest_throw_on_failure=0",
   };
+  if (!report_path.empty()) args.insert(args.begin() + 2, "--gtest_output=xml:" + report_path);
+  return args;
 }
 
 RunReport read_report(std::string_view xml_text) {
@@ -274,8 +275,10 @@ RunReport read_console(std::span<const ForeignTest> targets, std::string_view ou
   for (std::size_t i = names.size(); i-- > 0;) by_name[names[i]].push_back(i);
   std::optional<std::size_t> open;  // index into targets
   std::string block;
+  std::vector<std::string_view> listed;  // failed or skipped, outside any test: the closing summary's lists
   for (const std::string_view line : text::lines(out)) {
     if (!open) {
+      if (line.starts_with(kFailed) || line.starts_with(kSkipped)) listed.push_back(line);
       if (const std::size_t at = line.find(kRun); at != std::string_view::npos) {
         const auto found = by_name.find(line.substr(at + kRun.size()));
         if (found != by_name.end() && !found->second.empty()) {
@@ -318,6 +321,18 @@ RunReport read_console(std::span<const ForeignTest> targets, std::string_view ou
     }
     report.tests.push_back(std::move(r));
     open.reset();
+  }
+  // The summary is the framework's own word, printed after every test:
+  // a pass it lists as failed or skipped came from a marker the test
+  // printed itself.
+  for (ReportedTest& r : report.tests) {
+    if (r.verdict != Verdict::Passed) continue;
+    const std::string name = r.suite + "." + r.test;
+    for (const std::string_view line : listed) {
+      if (find_end_marker(line, kFailed, name) != 0 && find_end_marker(line, kSkipped, name) != 0) continue;
+      r.verdict = Verdict::Failed;
+      r.message = "GoogleTest's summary does not count this test as passed: " + std::string(line);
+    }
   }
   if (open) {
     ReportedTest r;

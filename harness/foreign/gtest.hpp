@@ -38,7 +38,7 @@ std::expected<std::string, std::string> filter_for(std::span<const ForeignTest> 
                                                    std::span<const ForeignTest> listing);
 
 // The arguments that run exactly `targets` and write the XML report to
-// `report_path`.
+// `report_path` (no report when it is empty).
 std::expected<std::vector<std::string>, std::string> run_args(std::span<const ForeignTest> targets,
                                                               std::span<const ForeignTest> listing,
                                                               const std::string& report_path);

@@ -1,5 +1,7 @@
 #include "harness/foreign_run/batches.hpp"
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <expected>
@@ -10,6 +12,7 @@
 #include "harness/foreign/foreign.hpp"
 #include "harness/platform/file.hpp"
 #include "harness/platform/process.hpp"
+#include "harness/platform/self_process.hpp"
 #include "harness/platform/test_thread.hpp"
 
 namespace harness::foreign_run {
@@ -39,20 +42,41 @@ struct NoRun {
   std::string why;
 };
 
-// Runs `targets` in one child and judges them.
-std::expected<ChildEnd, NoRun> run_targets(const ForeignSuite& suite,
-                                           const std::vector<foreign::ForeignTest>& targets) {
-  const std::string report = suite.reports.new_path();
+// Runs `targets` in one child and judges them. A `batch`, whose passes
+// alone are taken, goes without the report file where the framework allows.
+std::expected<ChildEnd, NoRun> run_targets(const ForeignSuite& suite, const std::vector<foreign::ForeignTest>& targets,
+                                           bool batch = false) {
+  const bool console = batch && foreign::console_batches(suite.framework);
+  const std::string report = console ? std::string() : suite.reports.new_path();
+  const std::string exit_mark = foreign::has_exit_mark(suite.framework) ? suite.reports.new_path() : std::string();
   auto args = foreign::run_args(suite.framework, targets, suite.tests, report);
   if (!args) return std::unexpected(NoRun{true, "cannot run this test alone: " + args.error()});
-  const platform::ChildCommand command{suite.executable, std::move(*args), {}, kRemovedEnv, true, child_deadline(suite)};
+  platform::EnvList env;
+  if (!exit_mark.empty()) env.emplace_back("TEST_PREMATURE_EXIT_FILE", exit_mark);
+  const platform::ChildCommand command{suite.executable, std::move(*args), std::move(env), kRemovedEnv, true,
+                                       child_deadline(suite)};
   auto child = platform::run_child(command);
   if (!child) return std::unexpected(NoRun{false, "could not run `" + suite.executable + "`: " + child.error().display()});
-  const auto report_text = take_report(report);
+  const auto report_text = console ? std::nullopt : take_report(report);
   std::optional<std::string_view> report_view;
   if (report_text) report_view = *report_text;
   auto judgement =
       foreign::judge(suite.framework, targets, foreign::ChildRun{child->wait_status, child->out, child->err, report_view});
+  if (!exit_mark.empty() && platform::path_exists(exit_mark)) {
+    (void)platform::remove_file(exit_mark);
+    // A test exited in the middle of the run, after printing what may look
+    // like the rest of it: no pass or skip of this run stands, and those
+    // tests run again (a batch's without the test the console names as
+    // open). A signal already reads as a crash of that test.
+    if (WIFEXITED(child->wait_status)) {
+      const std::string why = "the child " + platform::describe_wait_status(child->wait_status) + " before its test run ended";
+      for (foreign::TestResult& result : judgement.results) {
+        if (result.verdict != foreign::Verdict::Passed && result.verdict != foreign::Verdict::Skipped) continue;
+        result.verdict = foreign::Verdict::NotRun;
+        result.message = why;
+      }
+    }
+  }
   return ChildEnd{std::move(judgement), std::move(child->out), std::move(child->err), child->timed_out};
 }
 
@@ -234,7 +258,7 @@ void Batches::run_batch(const std::vector<std::size_t>& batch) {
   std::vector<foreign::ForeignTest> targets;
   targets.reserve(batch.size());
   for (const std::size_t member : batch) targets.push_back(suite_.tests[member]);
-  auto end = run_targets(suite_, targets);
+  auto end = run_targets(suite_, targets, true);
   {
     std::lock_guard lock(mutex_);
     for (std::size_t k = 0; k < batch.size(); ++k) {

@@ -1,6 +1,8 @@
 #include "harness/foreign_run/detect.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "harness/platform/env.hpp"
@@ -44,10 +46,25 @@ std::string which(unsigned marks) {
 
 }  // namespace
 
+namespace {
+
+// Whether `bytes` holds `mark`. The search runs on the part after the
+// mangling prefix: '_' and 'N' fill symbol tables, and a search that stops
+// at each of them costs several times one that stops at a digit.
+bool holds(std::string_view bytes, std::string_view mark) {
+  const std::size_t skip = std::min(mark.find_first_not_of("_ZN"), mark.size());
+  const std::string_view anchor = mark.substr(skip);
+  for (std::size_t at = bytes.find(anchor, skip); at != std::string_view::npos; at = bytes.find(anchor, at + 1))
+    if (bytes.substr(at - skip, skip) == mark.substr(0, skip)) return true;
+  return false;
+}
+
+}  // namespace
+
 unsigned framework_marks(std::string_view bytes) {
   unsigned marks = 0;
   for (const Mark& mark : kMarks)
-    if (bytes.find(mark.text) != std::string_view::npos) marks |= bit(mark.framework);
+    if (holds(bytes, mark.text)) marks |= bit(mark.framework);
   return marks;
 }
 
@@ -60,16 +77,18 @@ std::expected<foreign::Framework, std::string> detect_framework(const std::strin
   auto file = platform::File::open_read(executable);
   if (!file) return std::unexpected("cannot read `" + executable + "`: " + file.error().display());
   unsigned marks = 0;
-  // Chunks overlap by a mark's length, so none is missed at a boundary.
-  std::string window;
-  std::string chunk(kChunk, '\0');
+  // Chunks overlap by a mark's length, so none is missed at a boundary;
+  // each is read in place after the kept overlap, never copied.
+  std::string window(kLongestMark + kChunk, '\0');
+  std::size_t kept = 0;
   for (;;) {
-    auto got = file->read(chunk.data(), chunk.size());
+    auto got = file->read(window.data() + kept, kChunk);
     if (!got) return std::unexpected("cannot read `" + executable + "`: " + got.error().display());
     if (*got == 0) break;
-    window.append(chunk.data(), *got);
-    marks |= framework_marks(window);
-    if (window.size() > kLongestMark) window.erase(0, window.size() - kLongestMark);
+    const std::size_t size = kept + *got;
+    marks |= framework_marks(std::string_view(window.data(), size));
+    kept = std::min(size, kLongestMark);
+    std::memmove(window.data(), window.data() + size - kept, kept);
   }
   if (marks == bit(foreign::Framework::Gtest) || marks == bit(foreign::Framework::Catch2) ||
       marks == bit(foreign::Framework::Doctest)) {

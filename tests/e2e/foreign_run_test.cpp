@@ -168,6 +168,33 @@ TEST(ForeignRun, RunsEveryTestOnceARoundInFewChildren) {
   std::remove(path.c_str());
 }
 
+// Tests that print GoogleTest's markers themselves get their real
+// verdicts, in batches and alone; the fake pass that one of them prints
+// for a failing test after it counts for nothing.
+TEST(ForeignRun, FakeMarkersPassNothing) {
+  static const std::regex result_line(R"(^test (\S+) \.\.\. (ok|FAILED|ignored)(, .*)?$)");
+  const std::map<std::string, std::string> expected{
+      {"Forge::ExitsAfterFakeEnd", "FAILED"}, {"Forge::FailsAfterItsOwnOk", "FAILED"},
+      {"Forge::SkipsAfterItsOwnOk", "ignored"}, {"Plain::Fails", "FAILED"},
+      {"Plain::P0", "ok"}, {"Plain::P1", "ok"}, {"Plain::P2", "ok"}, {"Plain::P3", "ok"}, {"Plain::P4", "ok"},
+      {"Plain::P5", "ok"}, {"Plain::P6", "ok"}, {"Plain::P7", "ok"}, {"Plain::P8", "ok"}, {"Plain::P9", "ok"}};
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> modes{
+      {{"--test-threads=2"}, {}}, {{"--test-threads=1"}, {}}, {{"--test-threads=2"}, {"HARNESS_RUN_BATCH=1"}}};
+  for (const auto& [args, env] : modes) {
+    SCOPED_TRACE(args.front() + (env.empty() ? "" : " " + env.front()));
+    const Outcome outcome = e2e::run(harness_run("gtest", args, env, "foreign_gtest_forger"));
+    ASSERT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.status, 101);
+    std::map<std::string, std::string> verdicts;
+    std::istringstream lines(outcome.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch match;
+      if (std::regex_match(line, match, result_line)) verdicts[match[1]] = match[2];
+    }
+    EXPECT_EQ(verdicts, expected) << outcome.out;
+  }
+}
+
 TEST(ForeignRun, RefusesWhatIsNotATestExecutable) {
   const std::string path = E2E_HARNESS_RUN;
   const auto slash = path.rfind('/');

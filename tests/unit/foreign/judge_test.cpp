@@ -162,6 +162,31 @@ TEST(RunBatch, GtestOutputGoesToTheTestThatPrintedIt) {
   EXPECT_NE(printed.find("[ RUN      ] Crash.Segfaults"), std::string::npos) << printed;
 }
 
+// Without a report, GoogleTest's closing summary overrules a pass that a
+// test's own printed marker claimed.
+TEST(RunBatch, GtestSummaryOverrulesAPrintedPass) {
+  const std::vector<ForeignTest> targets{{"F::Fails", "F", "Fails", false, "", 0},
+                                         {"F::Skips", "F", "Skips", false, "", 0},
+                                         {"F::Passes", "F", "Passes", false, "", 0},
+                                         {"F::Param/0", "F", "Param/0", false, "", 0}};
+  const std::string out =
+      "[ RUN      ] F.Fails\n[       OK ] F.Fails (0 ms)\nt.cpp:1: Failure\n[  FAILED  ] F.Fails (0 ms)\n"
+      "[ RUN      ] F.Skips\n[       OK ] F.Skips (0 ms)\nt.cpp:2: Skipped\n\n[  SKIPPED ] F.Skips (0 ms)\n"
+      "[ RUN      ] F.Passes\n[       OK ] F.Passes (0 ms)\n"
+      "[ RUN      ] F.Param/0\n[       OK ] F.Param/0 (0 ms)\n[  FAILED  ] F.Param/0, where GetParam() = 1 (0 ms)\n"
+      "[==========] 4 tests from 1 test suite ran. (0 ms total)\n[  PASSED  ] 1 test.\n"
+      "[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] F.Skips\n"
+      "[  FAILED  ] 2 tests, listed below:\n[  FAILED  ] F.Fails\n[  FAILED  ] F.Param/0, where GetParam() = 1\n";
+  const auto judgement =
+      harness::foreign::judge(Framework::Gtest, targets, harness::foreign::ChildRun{1 << 8, out, "", std::nullopt});
+  ASSERT_EQ(judgement.results.size(), 4u);
+  EXPECT_EQ(judgement.results[0].verdict, Verdict::Failed);
+  EXPECT_EQ(judgement.results[1].verdict, Verdict::Failed);
+  EXPECT_EQ(judgement.results[2].verdict, Verdict::Passed);
+  EXPECT_EQ(judgement.results[3].verdict, Verdict::Failed);
+  EXPECT_NE(judgement.results[0].message.find("summary"), std::string::npos) << judgement.results[0].message;
+}
+
 TEST(RunBatch, Catch2OutputComesFromItsReport) {
   const foreign_test::Ran ran =
       foreign_test::run_tests(Framework::Catch2, {foreign_test::find(Framework::Catch2, "prints on both streams")});
