@@ -73,10 +73,11 @@ def plan():
 def foreign_plan(harness_run, build_dir):
     """Rows per peer suite: the executable alone, and under harness-run."""
     rows = []
-    suites = [("trivial-1000", {}), ("work-1000 x 200 us", {"BENCH_WORK_US": "200"}),
+    suites = [("trivial-1000", {}), ("work-1000 x 10 us", {"BENCH_WORK_US": "10"}),
+              ("work-1000 x 50 us", {"BENCH_WORK_US": "50"}), ("work-1000 x 200 us", {"BENCH_WORK_US": "200"}),
               ("cpu-200 (5 ms CPU each)", {"BENCH_WORK_US": "5000"}), ("sleep-100 (20 ms each)", {}),
               ("output-1000 (10 lines each)", {})]
-    names = {"work-1000 x 200 us": "work-1000", "cpu-200 (5 ms CPU each)": "work-200",
+    names = {"work-1000 x 10 us": "work-1000", "work-1000 x 50 us": "work-1000", "work-1000 x 200 us": "work-1000", "cpu-200 (5 ms CPU each)": "work-200",
              "sleep-100 (20 ms each)": "sleep-100", "output-1000 (10 lines each)": "output-1000"}
     for label, env in suites:
         suite = names.get(label, label)
