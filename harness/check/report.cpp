@@ -101,6 +101,18 @@ Note::~Note() {
   if (!notes.empty()) notes.pop_back();
 }
 
+namespace {
+
+// Owner: static initialisation adds, checks read; no lock.
+std::vector<ExceptionTranslator>& exception_translators() {
+  static std::vector<ExceptionTranslator> all;
+  return all;
+}
+
+}  // namespace
+
+void add_exception_translator(ExceptionTranslator translator) { exception_translators().push_back(translator); }
+
 HARNESS_CATCHES_THREAD_END Caught caught_exception() {
   try {
     throw;
@@ -109,6 +121,13 @@ HARNESS_CATCHES_THREAD_END Caught caught_exception() {
   } catch (const Skipped&) {
     throw;
   } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (...) {
+    std::string text;
+    for (const ExceptionTranslator translate : exception_translators())
+      if (translate(text)) return {demangled(abi::__cxa_current_exception_type()), std::move(text), true};
+  }
+  try {
     throw;
   } catch (const std::exception& error) {
     return {demangled(abi::__cxa_current_exception_type()), error.what(), true};

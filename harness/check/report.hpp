@@ -65,8 +65,16 @@ struct Caught {
 };
 
 // Must be called inside a catch block. Rethrows the harness's own panics
-// and thread cancellation untouched; describes anything else.
+// and thread cancellation untouched; describes anything else, by the first
+// exception translator that knows its type if any does.
 Caught caught_exception();
+
+// Called inside a catch block: sets `text` and says true when it knows the
+// type of the exception being handled (a framework layer's registered
+// translators: REGISTER_EXCEPTION_TRANSLATOR).
+using ExceptionTranslator = bool (*)(std::string& text);
+// Adds one for the whole process; call during static initialisation only.
+void add_exception_translator(ExceptionTranslator translator);
 // "std::runtime_error: bad state", or just the type when there is no text.
 std::string describe(const Caught& caught);
 // Empty when the caught exception's message contains `text`; otherwise the

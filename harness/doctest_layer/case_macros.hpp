@@ -133,9 +133,15 @@
   static_assert(sizeof(reporter) == 0, "doctest reporters (REGISTER_REPORTER) are not available in process: run the doctest-built executable under harness-run")
 #define DOCTEST_REGISTER_LISTENER(name, priority, reporter) \
   static_assert(sizeof(reporter) == 0, "doctest listeners (REGISTER_LISTENER) are not available in process: run the doctest-built executable under harness-run")
+// The function names exceptions of its parameter's type wherever the
+// harness describes one: a test's unexpected exception, THROWS_WITH.
 #define DOCTEST_REGISTER_EXCEPTION_TRANSLATOR(signature) \
-  static_assert(false, "doctest exception translators (REGISTER_EXCEPTION_TRANSLATOR) are not available in process: run the doctest-built executable under harness-run"); \
-  [[maybe_unused]] static doctest::String HARNESS_UNIQUE_ID(harness_dt_translator_)(signature)
+  HARNESS_DT_TRANSLATOR_(HARNESS_UNIQUE_ID(harness_dt_translator_), signature)
+#define HARNESS_DT_TRANSLATOR_(ID, signature)                                                   \
+  static doctest::String ID(signature);                                                          \
+  [[maybe_unused]] static const int HARNESS_CAT(ID, _registered) =                               \
+      ::harness::doctest_layer::register_translator<&ID>();                                      \
+  static doctest::String ID(signature)
 
 #ifndef DOCTEST_CONFIG_NO_SHORT_MACRO_NAMES
 #define TEST_CASE(name) DOCTEST_TEST_CASE(name)

@@ -131,12 +131,17 @@ int run(const Options& options) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  return entry::main_registered(static_cast<int>(args.size()), argv.data());
+  doctest::is_running_in_test = true;
+  const int status = entry::main_registered(static_cast<int>(args.size()), argv.data());
+  doctest::is_running_in_test = false;
+  return status;
 }
 
 }  // namespace harness::doctest_layer
 
 namespace doctest {
+
+bool is_running_in_test = false;
 
 Context::Context(int argc, const char* const* argv) : options_(new harness::doctest_layer::Options) {
   applyCommandLine(argc, argv);

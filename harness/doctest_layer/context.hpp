@@ -9,6 +9,10 @@ struct Options;
 
 namespace doctest {
 
+// True while the tests run (doctest's own name): code shared with the
+// program may check before using checks.
+extern bool is_running_in_test;
+
 // A user's own main: Context context(argc, argv); context.setOption(...);
 // int status = context.run(); if (context.shouldExit()) return status;
 class Context {

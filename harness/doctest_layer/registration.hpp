@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "harness/check/printer.hpp"
+#include "harness/check/report.hpp"
 
 namespace doctest {
 
@@ -135,6 +137,30 @@ int set_test_suite(const TestSuite& suite);
 
 // Keeps the test case and registers it with the harness; returns 0.
 int register_test(const TestCase& test);
+
+// REGISTER_EXCEPTION_TRANSLATOR: Fn tried on the exception being handled,
+// caught as its parameter's type, as doctest catches it.
+template <class A>
+A translator_argument(doctest::String (*)(A));
+
+template <auto Fn>
+bool translate_with(std::string& out) {
+  using Argument = std::remove_reference_t<decltype(translator_argument(Fn))>;
+  try {
+    throw;
+  } catch (Argument& error) {
+    out = Fn(error).str();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+template <auto Fn>
+int register_translator() {
+  check::detail::add_exception_translator(&translate_with<Fn>);
+  return 0;
+}
 
 }  // namespace harness::doctest_layer
 

@@ -13,6 +13,13 @@
 #define DOCTEST_VERSION_MINOR 4
 #define DOCTEST_VERSION_PATCH 9
 
+// doctest's implementation brings these into the file that defines it,
+// and such files use them unannounced.
+#if defined(DOCTEST_CONFIG_IMPLEMENT) || defined(DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN)
+#include <cstdlib>
+#include <iostream>
+#endif
+
 // The file that defines DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN brings main();
 // DOCTEST_CONFIG_IMPLEMENT needs nothing more here (a user's main builds a
 // doctest::Context).
