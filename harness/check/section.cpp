@@ -20,11 +20,11 @@ SectionRuns::SectionRuns() : root_(std::make_unique<Node>()) { stack_.push_back(
 
 void SectionRuns::begin_run() {
   stack_.assign(1, root_.get());
-  root_->entered_child = false;
+  root_->entered_child = nullptr;
   root_->another_pass = false;
 }
 
-bool SectionRuns::enter(std::string_view name, unsigned line) {
+bool SectionRuns::enter(std::string_view name, unsigned line, Revisit revisit) {
   Node& parent = *stack_.back();
   auto found = std::find_if(parent.children.begin(), parent.children.end(),
                             [&](const auto& child) { return child->line == line && child->name == name; });
@@ -35,10 +35,14 @@ bool SectionRuns::enter(std::string_view name, unsigned line) {
     found = parent.children.end() - 1;
   }
   Node& child = **found;
+  if (revisit == Revisit::Enter && parent.entered_child == &child) {
+    stack_.push_back(&child);
+    return true;
+  }
   // One new path per run: a sibling already entered leaves this one for later.
-  if (child.done || parent.entered_child) return false;
-  parent.entered_child = true;
-  child.entered_child = false;
+  if (child.done || parent.entered_child != nullptr) return false;
+  parent.entered_child = &child;
+  child.entered_child = nullptr;
   child.another_pass = false;
   stack_.push_back(&child);
   return true;
@@ -72,13 +76,15 @@ std::string SectionRuns::path() const {
   return text;
 }
 
-Section::Section(std::string_view name, support::SourcePlace where) {
+Section::Section(std::string_view name, support::SourcePlace where) : Section(name, Revisit::Skip, where) {}
+
+Section::Section(std::string_view name, Revisit revisit, support::SourcePlace where) {
   if (active == nullptr) {
     entered_ = true;
     unmanaged_path.emplace_back(name);
     return;
   }
-  entered_ = active->enter(name, where.line());
+  entered_ = active->enter(name, where.line(), revisit);
 }
 
 Section::~Section() {

@@ -13,10 +13,16 @@ namespace harness::check::detail {
 
 // Decides, where a section begins, whether this run enters it. Outside a
 // registered test's body (nothing re-runs it) every section is entered.
+// What a section met again in the pass of the body that entered it (in a
+// loop) does: stay out (the harness's sections, Catch2's), or run again,
+// and its own entered sections with it (doctest's subcases).
+enum class Revisit { Skip, Enter };
+
 class Section {
  public:
   // The name is copied: any text will do, such as one built per table row.
   Section(std::string_view name, support::SourcePlace where = support::SourcePlace::current());
+  Section(std::string_view name, Revisit revisit, support::SourcePlace where = support::SourcePlace::current());
   ~Section();
   Section(const Section&) = delete;
   Section& operator=(const Section&) = delete;

@@ -20,7 +20,7 @@ class SectionRuns {
 
   // Section's view: whether to enter the section named so under the current
   // one; then its end.
-  bool enter(std::string_view name, unsigned line);
+  bool enter(std::string_view name, unsigned line, Revisit revisit = Revisit::Skip);
   void leave();
   std::string path() const;
   // The innermost entered section (or the root) is not done after this
@@ -33,7 +33,7 @@ class SectionRuns {
     unsigned line = 0;
     std::vector<std::unique_ptr<Node>> children;
     bool done = false;
-    bool entered_child = false;  // this run has already entered one of the children
+    Node* entered_child = nullptr;  // the child this run has entered, if any
     bool another_pass = false;   // asked for once more, however its children stand
   };
   static void settle(Node& node);

@@ -106,7 +106,11 @@
   using HARNESS_UNIQUE_ID(harness_dt_semicolon_) = int
 
 // Subcases are the harness's sections: the body runs once per leaf path.
-#define DOCTEST_SUBCASE(name) HARNESS_SECTION(name)
+// A subcase met again in the pass that entered it (in a loop) runs again,
+// as in doctest.
+#define DOCTEST_SUBCASE(name) HARNESS_DT_SUBCASE_(HARNESS_UNIQUE_ID(harness_dt_subcase_), name)
+#define HARNESS_DT_SUBCASE_(ID, name) \
+  if (const ::harness::check::detail::Section ID{name, ::harness::check::detail::Revisit::Enter}; ID)
 
 #define DOCTEST_SCENARIO(name) DOCTEST_TEST_CASE("  Scenario: " name)
 #define DOCTEST_SCENARIO_TEMPLATE(name, T, ...) DOCTEST_TEST_CASE_TEMPLATE("  Scenario: " name, T, __VA_ARGS__)
