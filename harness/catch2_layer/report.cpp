@@ -20,12 +20,6 @@ void show_uncounted(const support::SourcePlace& where, const std::string& messag
   std::fputs(text.c_str(), stderr);
 }
 
-// Owner: static initialisation adds, tests read; no lock.
-std::vector<Translator>& translators() {
-  static std::vector<Translator> all;
-  return all;
-}
-
 }  // namespace
 
 void record_failure(const support::SourcePlace& where, const std::string& message, unsigned flags) {
@@ -62,7 +56,7 @@ void assertion_failed(const AssertionSite& site, const std::string& detail) {
   record_failure(site.where, message, site.flags);
 }
 
-void add_translator(Translator translator) { translators().push_back(translator); }
+void add_translator(Translator translator) { check::detail::add_exception_translator(translator); }
 
 CaughtText current_exception_text() {
   try {
@@ -71,11 +65,7 @@ CaughtText current_exception_text() {
     throw;
   } catch (...) {
     const check::detail::Caught caught = check::detail::caught_exception();
-    CaughtText result{caught.type, {}};
-    for (const Translator translate : translators())
-      if (translate(result.text)) return result;
-    result.text = caught.has_message ? caught.message : "Unknown exception";
-    return result;
+    return CaughtText{caught.type, caught.has_message ? caught.message : "Unknown exception"};
   }
 }
 

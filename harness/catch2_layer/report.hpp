@@ -48,7 +48,8 @@ struct CaughtText {
 };
 
 // CATCH_TRANSLATE_EXCEPTION's functions, each trying the exception in
-// flight; true when it was theirs.
+// flight; true when it was theirs. They name the exception wherever the
+// harness describes one (check::detail::caught_exception).
 using Translator = bool (*)(std::string& out);
 void add_translator(Translator translator);
 
