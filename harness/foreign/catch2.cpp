@@ -54,7 +54,9 @@ std::expected<std::vector<ForeignTest>, std::string> parse_names(std::string_vie
   std::vector<ForeignTest> tests;
   for (std::string_view line : text::lines(output)) {
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty()) continue;
+    // What the program prints around Catch2's listing (a main's banner)
+    // has no location: not a test.
+    if (line.empty() || line.find("\t@") == std::string_view::npos) continue;
     auto test = parse_listing_line(line);
     if (!test) return std::unexpected(std::move(test).error());
     tests.push_back(std::move(*test));

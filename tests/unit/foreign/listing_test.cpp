@@ -102,6 +102,19 @@ struct DamagedCase {
 
 void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.label; }
 
+// A custom main may print before and after Catch2 lists: its lines have no
+// location and are not tests.
+TEST(Catch2Listing, SkipsTheProgramsOwnLines) {
+  const auto tests = harness::foreign::parse_listing(
+      Framework::Catch2, {"Running tests\npasses\t@a.cpp:1\nhidden\t@a.cpp:2\ndone\n", "Running tests\nhidden\t@a.cpp:2\n"});
+  ASSERT_TRUE(tests.has_value()) << tests.error();
+  ASSERT_EQ(tests->size(), 2u);
+  EXPECT_EQ((*tests)[0].name, "passes");
+  EXPECT_FALSE((*tests)[0].ignored);
+  EXPECT_EQ((*tests)[1].name, "hidden");
+  EXPECT_TRUE((*tests)[1].ignored);
+}
+
 class DamagedListing : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedListing, IsAnErrorThatSaysWhy) {
@@ -129,7 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {kGtestHead + "<testcase name=\"T\" line=\"x3\"/></testsuite></testsuites>"},
                     "bad line number"},
         DamagedCase{"gtest garbage after", Framework::Gtest, {"<testsuites/><x/>"}, "second root"},
-        DamagedCase{"catch2 stray line", Framework::Catch2, {"Running tests\npasses\t@a.cpp:1\n", ""}, "no location"},
         DamagedCase{"catch2 bad line number", Framework::Catch2, {"passes\t@a.cpp:x\n", ""}, "bad line number"},
         DamagedCase{"catch2 hidden unknown", Framework::Catch2, {"a\t@a.cpp:1\n", "b\t@a.cpp:2\n"}, "missing"},
         DamagedCase{"catch2 one output", Framework::Catch2, {"a\t@a.cpp:1\n"}, "takes 2 outputs"},
