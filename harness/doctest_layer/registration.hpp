@@ -52,9 +52,17 @@ String toString() {
   return String(std::string(text.substr(begin, text.size() - begin - 1)));
 }
 
+// doctest's customisation point for a value's text, which toString uses; a
+// specialisation compiles and serves toString, while failed checks show
+// values in the harness's own way.
+template <typename T>
+struct StringMaker {
+  static String convert(const T& value) { return String(harness::check::to_text(value)); }
+};
+
 template <typename T>
 String toString(const T& value) {
-  return String(harness::check::to_text(value));
+  return StringMaker<T>::convert(value);
 }
 
 }  // namespace doctest
