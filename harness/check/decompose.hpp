@@ -50,23 +50,59 @@ Binary<L, R> compare_ge(const L& l, const R& r) { return make_binary(l, " >= ", 
 template <class T>
 inline constexpr bool always_false = false;
 
+// Whether the harness itself can compare an L and an R so.
+template <class L, class R>
+using eq_t = decltype(std::declval<const L&>() == std::declval<const R&>());
+template <class L, class R>
+using ne_t = decltype(std::declval<const L&>() != std::declval<const R&>());
+template <class L, class R>
+using lt_t = decltype(std::declval<const L&>() < std::declval<const R&>());
+template <class L, class R>
+using le_t = decltype(std::declval<const L&>() <= std::declval<const R&>());
+template <class L, class R>
+using gt_t = decltype(std::declval<const L&>() > std::declval<const R&>());
+template <class L, class R>
+using ge_t = decltype(std::declval<const L&>() >= std::declval<const R&>());
+
+#define HARNESS_IF_SEEN_(OP, R) std::enable_if_t<is_detected<OP, L, R>, int> = 0
+
+template <class L>
+struct Operand;
+
+// An operator the harness cannot see (one declared at global scope, after
+// the harness's headers, for a type of another namespace) still applies in
+// the test's own code, to the operand itself: the check then has the
+// expression's value, without its operands' text. Only for class types
+// that do not become bool by themselves: an operand that converted to a
+// number or to bool would make the standard library's relational templates
+// (std::optional's `U <= optional<T>`) take `Decomposer() <= x` over ours.
+template <class L, bool = std::is_class_v<L> && !std::is_convertible_v<const L&, bool>>
+struct ActsAsOperand {};
+template <class L>
+struct ActsAsOperand<L, true> {
+  operator const L&() const { return static_cast<const Operand<L>&>(*this).value; }
+};
+
 // The left operand, waiting for an operator; alone, it is the condition.
 template <class L>
-struct Operand {
+struct Operand : ActsAsOperand<L> {
   const L& value;
 
-  template <class R>
+  explicit Operand(const L& left) : value(left) {}
+
+  template <class R, HARNESS_IF_SEEN_(eq_t, R)>
   Binary<L, R> operator==(const R& r) && { return compare_eq(value, r); }
-  template <class R>
+  template <class R, HARNESS_IF_SEEN_(ne_t, R)>
   Binary<L, R> operator!=(const R& r) && { return compare_ne(value, r); }
-  template <class R>
+  template <class R, HARNESS_IF_SEEN_(lt_t, R)>
   Binary<L, R> operator<(const R& r) && { return compare_lt(value, r); }
-  template <class R>
+  template <class R, HARNESS_IF_SEEN_(le_t, R)>
   Binary<L, R> operator<=(const R& r) && { return compare_le(value, r); }
-  template <class R>
+  template <class R, HARNESS_IF_SEEN_(gt_t, R)>
   Binary<L, R> operator>(const R& r) && { return compare_gt(value, r); }
-  template <class R>
+  template <class R, HARNESS_IF_SEEN_(ge_t, R)>
   Binary<L, R> operator>=(const R& r) && { return compare_ge(value, r); }
+
 
   // `a && b` and `a || b` would lose short-circuiting: they need parentheses.
   template <class R>
@@ -82,13 +118,20 @@ struct Operand {
 struct Decomposer {
   template <class L>
   Operand<L> operator<=(const L& left) const {
-    return {left};
+    return Operand<L>(left);
   }
 };
+
+#undef HARNESS_IF_SEEN_
 
 template <class L, class R>
 bool value_of(const Binary<L, R>& binary) {
   return binary.value;
+}
+// What an operator the harness could not see gave.
+template <class T>
+bool value_of(const T& value) {
+  return static_cast<bool>(value);
 }
 template <class L>
 bool value_of(const Operand<L>& operand) {
@@ -110,6 +153,10 @@ std::string values_of(const Binary<L, R>& binary) {
   }
   append_conversion_notes(out, binary.left, binary.right);
   return out;
+}
+template <class T>
+std::string values_of(const T&) {
+  return {};
 }
 template <class L>
 std::string values_of(const Operand<L>& operand) {

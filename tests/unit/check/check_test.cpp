@@ -16,10 +16,47 @@
 #include <vector>
 
 #include "harness/check/approx.hpp"
+#include "harness/check/decompose.hpp"
 #include "harness/check/message.hpp"
 #include "harness/check/printer.hpp"
 #include "harness/check/section.hpp"
 #include "harness/check/section_runs.hpp"
+
+namespace elsewhere {
+struct Label {
+  int id;
+};
+}  // namespace elsewhere
+
+// Declared at global scope after the harness's headers, for a type of
+// another namespace: the harness's templates cannot see it, the test's
+// code can.
+bool operator==(const elsewhere::Label& a, const elsewhere::Label& b) { return a.id == b.id; }
+
+namespace {
+
+// A check's expression as the test writes it, outside the harness's
+// namespaces: its value and the operands' text a failure would show.
+template <class Expr>
+std::pair<bool, std::string> judged(const Expr& expr) {
+  return {harness::check::detail::value_of(expr), harness::check::detail::values_of(expr)};
+}
+
+TEST(Decompose, AnOperatorOnlyTheTestSeesStillDecides) {
+  using harness::check::detail::Decomposer;
+  const elsewhere::Label one{1};
+  const elsewhere::Label same{1};
+  const elsewhere::Label other{2};
+  EXPECT_EQ(judged((Decomposer() <= one) == same), std::make_pair(true, std::string()));
+  EXPECT_EQ(judged((Decomposer() <= one) == other), std::make_pair(false, std::string()));
+  // Where the harness sees the operator, the operands are shown.
+  EXPECT_EQ(judged((Decomposer() <= 1) == 2), std::make_pair(false, std::string("with: 1 == 2")));
+  // std::optional's relational templates do not take over `Decomposer() <= x`.
+  EXPECT_EQ(judged((Decomposer() <= std::optional<int>(3)) == std::nullopt),
+            std::make_pair(false, std::string("with: optional(3) == nullopt")));
+}
+
+}  // namespace
 
 namespace harness::check {
 namespace {
@@ -196,6 +233,45 @@ TEST(Sections, AnotherPassFindsTheSectionsAfterAnEarlyEnd) {
     passes.push_back(pass);
   } while (runs.end_run());
   EXPECT_EQ(passes, (std::vector<std::string>{"|ax", "|ay", "|b"}));
+}
+
+// doctest's subcases: a section met again in the pass that entered it (a
+// loop) runs again, with its own entered section, and no other.
+TEST(Sections, RevisitedSectionsRunAgainWhenAsked) {
+  for (const detail::Revisit revisit : {detail::Revisit::Skip, detail::Revisit::Enter}) {
+    detail::SectionRuns runs;
+    std::vector<std::string> passes;
+    do {
+      runs.begin_run();
+      std::string pass = "|";
+      for (int i = 0; i < 2; ++i) {
+        if (runs.enter("a", 1, revisit)) {
+          pass += "a";
+          for (int j = 0; j < 2; ++j) {
+            if (runs.enter("x", 2, revisit)) {
+              pass += "x";
+              runs.leave();
+            }
+            if (runs.enter("y", 3, revisit)) {
+              pass += "y";
+              runs.leave();
+            }
+          }
+          runs.leave();
+        }
+        if (runs.enter("b", 4, revisit)) {
+          pass += "b";
+          runs.leave();
+        }
+      }
+      passes.push_back(pass);
+    } while (runs.end_run());
+    if (revisit == detail::Revisit::Enter) {
+      EXPECT_EQ(passes, (std::vector<std::string>{"|axxaxx", "|ayyayy", "|bb"}));
+    } else {
+      EXPECT_EQ(passes, (std::vector<std::string>{"|ax", "|ay", "|b"}));
+    }
+  }
 }
 
 TEST(Sections, ABodyWithoutSectionsRunsOnce) {
