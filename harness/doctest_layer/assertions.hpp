@@ -21,11 +21,26 @@ class Contains {
   bool matches(std::string_view message) const { return message.find(text_) != std::string_view::npos; }
   const std::string& text() const { return text_; }
 
+  // `text == doctest::Contains("part")` in a check.
+  friend bool operator==(const String& text, const Contains& part) { return part.matches(text.str()); }
+  friend bool operator==(const Contains& part, const String& text) { return part.matches(text.str()); }
+  friend bool operator!=(const String& text, const Contains& part) { return !part.matches(text.str()); }
+  friend bool operator!=(const Contains& part, const String& text) { return !part.matches(text.str()); }
+
  private:
   std::string text_;
 };
 
 }  // namespace doctest
+
+template <>
+struct harness::check::Printer<doctest::Contains> {
+  static void print(std::string& out, const doctest::Contains& part) {
+    out += "Contains( ";
+    detail::append_quoted(out, part.text());
+    out += " )";
+  }
+};
 
 namespace harness::doctest_layer {
 
@@ -91,16 +106,19 @@ void fail_assert(Level level, const check::detail::Site& site, std::string detai
 // MESSAGE, FAIL_CHECK and FAIL: text of their own at a place.
 void log_message(Level level, support::SourcePlace where, const std::string& text, bool failure);
 
+// Whether the check passed.
 template <class Expr>
-void evaluate(Level level, const check::detail::Site& site, bool expected, const Expr& expr) {
-  if (check::detail::value_of(expr) != expected) HARNESS_UNLIKELY_
-    fail_assert(level, site, check::detail::values_of(expr));
+bool evaluate(Level level, const check::detail::Site& site, bool expected, const Expr& expr) {
+  if (check::detail::value_of(expr) == expected) return true;
+  fail_assert(level, site, check::detail::values_of(expr));
+  return false;
 }
 template <class Expr, class Message>
-void evaluate(Level level, const check::detail::Site& site, bool expected, const Expr& expr,
+bool evaluate(Level level, const check::detail::Site& site, bool expected, const Expr& expr,
               const Message& message) {
-  if (check::detail::value_of(expr) != expected) HARNESS_UNLIKELY_
-    fail_assert(level, site, check::detail::values_of(expr), message());
+  if (check::detail::value_of(expr) == expected) return true;
+  fail_assert(level, site, check::detail::values_of(expr), message());
+  return false;
 }
 
 // Inside a catch block: a check's expression threw. The harness's own
@@ -131,47 +149,64 @@ using exception_t = std::remove_cv_t<std::remove_reference_t<T>>;
   ::harness::check::detail::Site { TEXT, ::harness::support::SourcePlace::current() }
 #define HARNESS_DT_LEVEL_(LEVEL) ::harness::doctest_layer::Level::LEVEL
 
+// A check is a statement; with DOCTEST_CONFIG_ASSERTS_RETURN_VALUES it is
+// an expression that says whether it passed (`if (CHECK(x)) ...`).
+#if defined(DOCTEST_CONFIG_ASSERTS_RETURN_VALUES)
+#define HARNESS_DT_BEGIN_ [&]() -> bool {
+#define HARNESS_DT_RETURN_(VALUE) return VALUE
+#define HARNESS_DT_END_ }()
+#else
+#define HARNESS_DT_BEGIN_ do {
+#define HARNESS_DT_RETURN_(VALUE) static_cast<void>(VALUE)
+#define HARNESS_DT_END_ } while (false)
+#endif
+
 // CHECK(expr) and its kin: the expression's operands are shown; an
 // exception from it fails the check, as in doctest, and the test goes on.
 #define HARNESS_DT_DECOMPOSED_(LEVEL, EXPECTED, MACRO, ...)                                              \
-  do {                                                                                                   \
+  HARNESS_DT_BEGIN_                                                                                      \
     try {                                                                                                \
       HARNESS_SUPPRESS_PARENTHESES_                                                                      \
-      ::harness::doctest_layer::evaluate(HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(MACRO "(" #__VA_ARGS__ ")"), \
-                                         EXPECTED, ::harness::check::detail::Decomposer() <= __VA_ARGS__);       \
+      HARNESS_DT_RETURN_(::harness::doctest_layer::evaluate(                                             \
+          HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(MACRO "(" #__VA_ARGS__ ")"), EXPECTED,               \
+          ::harness::check::detail::Decomposer() <= __VA_ARGS__));                                        \
       HARNESS_RESTORE_PARENTHESES_                                                                       \
     } catch (...) {                                                                                      \
       ::harness::doctest_layer::threw(HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(MACRO "(" #__VA_ARGS__ ")")); \
     }                                                                                                    \
-  } while (false)
+    HARNESS_DT_RETURN_(false);                                                                           \
+  HARNESS_DT_END_
 
 #define HARNESS_DT_DECOMPOSED_MESSAGE_(LEVEL, EXPECTED, MACRO, COND, ...)                                  \
-  do {                                                                                                     \
+  HARNESS_DT_BEGIN_                                                                                        \
     try {                                                                                                  \
       HARNESS_SUPPRESS_PARENTHESES_                                                                        \
-      ::harness::doctest_layer::evaluate(HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(MACRO "(" #COND ")"),  \
-                                         EXPECTED, ::harness::check::detail::Decomposer() <= COND,         \
-                                         HARNESS_DT_MESSAGE_(__VA_ARGS__));                                \
+      HARNESS_DT_RETURN_(::harness::doctest_layer::evaluate(                                               \
+          HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(MACRO "(" #COND ")"), EXPECTED,                        \
+          ::harness::check::detail::Decomposer() <= COND, HARNESS_DT_MESSAGE_(__VA_ARGS__)));               \
       HARNESS_RESTORE_PARENTHESES_                                                                         \
     } catch (...) {                                                                                        \
       ::harness::doctest_layer::threw(HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(MACRO "(" #COND ")"));    \
     }                                                                                                      \
-  } while (false)
+    HARNESS_DT_RETURN_(false);                                                                             \
+  HARNESS_DT_END_
 
 #define HARNESS_DT_BINARY_(LEVEL, MACRO, HOW, ...)                                                        \
-  do {                                                                                                   \
+  HARNESS_DT_BEGIN_                                                                                      \
     try {                                                                                                \
-      ::harness::doctest_layer::evaluate(HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(MACRO "(" #__VA_ARGS__ ")"), \
-                                         true, ::harness::check::detail::HOW(__VA_ARGS__));              \
+      HARNESS_DT_RETURN_(::harness::doctest_layer::evaluate(                                             \
+          HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(MACRO "(" #__VA_ARGS__ ")"), true,                   \
+          ::harness::check::detail::HOW(__VA_ARGS__)));                                                  \
     } catch (...) {                                                                                      \
       ::harness::doctest_layer::threw(HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(MACRO "(" #__VA_ARGS__ ")")); \
     }                                                                                                    \
-  } while (false)
+    HARNESS_DT_RETURN_(false);                                                                           \
+  HARNESS_DT_END_
 
 // The exception checks: the expression runs once; CATCHES sets
 // harness_dt_detail_ to "" when what it threw is right.
 #define HARNESS_DT_THROWS_(LEVEL, TEXT, EXPR, MESSAGE, ...)                                              \
-  do {                                                                                                   \
+  HARNESS_DT_BEGIN_                                                                                      \
     std::string harness_dt_detail_ = "nothing was thrown";                                               \
     try {                                                                                                \
       static_cast<void>(EXPR);                                                                           \
@@ -179,7 +214,8 @@ using exception_t = std::remove_cv_t<std::remove_reference_t<T>>;
     if (!harness_dt_detail_.empty())                                                                     \
       ::harness::doctest_layer::fail_assert(HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(TEXT),            \
                                             harness_dt_detail_, MESSAGE());                              \
-  } while (false)
+    HARNESS_DT_RETURN_(harness_dt_detail_.empty());                                                      \
+  HARNESS_DT_END_
 
 #define HARNESS_DT_NO_MESSAGE_ [] { return std::string(); }
 
@@ -210,7 +246,7 @@ using exception_t = std::remove_cv_t<std::remove_reference_t<T>>;
   }
 
 #define HARNESS_DT_NOTHROW_(LEVEL, TEXT, EXPR, MESSAGE)                                                    \
-  do {                                                                                                     \
+  HARNESS_DT_BEGIN_                                                                                        \
     try {                                                                                                  \
       static_cast<void>(EXPR);                                                                             \
     } catch (...) {                                                                                        \
@@ -218,8 +254,10 @@ using exception_t = std::remove_cv_t<std::remove_reference_t<T>>;
           HARNESS_DT_LEVEL_(LEVEL), HARNESS_DT_SITE_(TEXT),                                                \
           "threw " + ::harness::check::detail::describe(::harness::check::detail::caught_exception()),     \
           MESSAGE());                                                                                      \
+      HARNESS_DT_RETURN_(false);                                                                           \
     }                                                                                                      \
-  } while (false)
+    HARNESS_DT_RETURN_(true);                                                                              \
+  HARNESS_DT_END_
 
 // INFO(parts) and CAPTURE(x): read only when a check fails in their scope.
 #define HARNESS_DT_INFO_(WRITER, SCOPE, ...)                                                      \

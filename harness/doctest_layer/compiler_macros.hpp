@@ -36,3 +36,7 @@
 #define DOCTEST_MSVC_SUPPRESS_WARNING_WITH_PUSH(w)
 #define DOCTEST_MAKE_STD_HEADERS_CLEAN_FROM_WARNINGS_ON_WALL_BEGIN
 #define DOCTEST_MAKE_STD_HEADERS_CLEAN_FROM_WARNINGS_ON_WALL_END
+
+// Function attributes doctest's samples put on helpers.
+#define DOCTEST_NOINLINE __attribute__((noinline))
+#define DOCTEST_UNUSED __attribute__((unused))
