@@ -24,6 +24,13 @@ inline constexpr bool DeferredPart<T, std::enable_if_t<std::is_class_v<T> && std
 template <class T>
 void append_note(std::string& out, const T& value) {
   if constexpr (StringLike<T>) {
+    // A null C string reads as the printer shows it, not as a crash.
+    if constexpr (std::is_pointer_v<T>) {
+      if (value == nullptr) {
+        out += "nullptr";
+        return;
+      }
+    }
     out += std::string_view(value);
   } else {
     print_value(out, value);

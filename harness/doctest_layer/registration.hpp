@@ -4,6 +4,7 @@
 // and C++20.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -170,7 +171,57 @@ int register_translator() {
   return 0;
 }
 
+// doctest::registerExceptionTranslator's functions, added while the tests
+// run (a test may add one): tried after the static ones, under a lock.
+// `function` is the user's function, as any function pointer type.
+using AnyFunction = void (*)();
+using RuntimeTranslator = bool (*)(std::string& out, AnyFunction function);
+void add_runtime_translator(RuntimeTranslator translate, AnyFunction function);
+
+template <class A>
+bool translate_at_run_time(std::string& out, AnyFunction function) {
+  const auto translate = reinterpret_cast<doctest::String (*)(A)>(function);
+  try {
+    throw;
+  } catch (std::remove_reference_t<A>& error) {
+    out = translate(error).str();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace harness::doctest_layer
+
+namespace doctest {
+
+// Adds a translator while the program runs, as doctest allows (a test may
+// call it); REGISTER_EXCEPTION_TRANSLATOR is the static form.
+template <class A>
+void registerExceptionTranslator(String (*translate)(A)) {
+  harness::doctest_layer::add_runtime_translator(&harness::doctest_layer::translate_at_run_time<A>,
+                                                 reinterpret_cast<harness::doctest_layer::AnyFunction>(translate));
+}
+
+// A floating-point value that a check tests for NaN: CHECK(doctest::IsNaN(x)),
+// CHECK(!doctest::IsNaN(x)).
+template <class F>
+struct IsNaN {
+  F value;
+  bool flipped;
+  IsNaN(F in, bool flip = false) : value(in), flipped(flip) {}  // NOLINT: implicit, as doctest's
+  IsNaN<F> operator!() const { return {value, !flipped}; }
+  operator bool() const { return std::isnan(value) != flipped; }  // NOLINT: implicit, as doctest's
+};
+
+template <class F>
+struct StringMaker<IsNaN<F>> {
+  static String convert(const IsNaN<F>& in) {
+    return String((in.flipped ? "! IsNaN( " : "IsNaN( ") + harness::check::to_text(in.value) + " )");
+  }
+};
+
+}  // namespace doctest
 
 // The suite of test cases outside any TEST_SUITE block; a TEST_SUITE block
 // declares its own in its namespace, which unqualified lookup finds first.

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "harness/check/report.hpp"
 #include "harness/check/test_body.hpp"
@@ -21,6 +23,39 @@
 
 namespace harness::doctest_layer {
 namespace {
+
+struct RuntimeEntry {
+  RuntimeTranslator translate;
+  AnyFunction function;
+};
+
+// doctest::registerExceptionTranslator's entries; `mutex` guards `entries`
+// (a test may add one while others describe exceptions).
+struct RuntimeTranslators {
+  std::mutex mutex;
+  std::vector<RuntimeEntry> entries;
+};
+
+RuntimeTranslators& runtime_translators() {
+  static auto* const all = new RuntimeTranslators;  // never destroyed: threads may outlive main
+  return *all;
+}
+
+bool try_runtime_translators(std::string& out) {
+  RuntimeTranslators& all = runtime_translators();
+  std::vector<RuntimeEntry> entries;
+  {
+    const std::lock_guard lock(all.mutex);
+    entries = all.entries;
+  }
+  for (const RuntimeEntry& entry : entries)
+    if (entry.translate(out, entry.function)) return true;
+  return false;
+}
+
+// The checks' list of translators is settled at static initialisation: the
+// run-time ones join it through this one entry.
+const int runtime_hook = (check::detail::add_exception_translator(&try_runtime_translators), 0);
 
 // Owner: register_test, at static initialisation; read-only once main
 // runs, so unlocked.
@@ -84,6 +119,13 @@ void run_case(const void* context) {
 }
 
 }  // namespace
+
+void add_runtime_translator(RuntimeTranslator translate, AnyFunction function) {
+  static_cast<void>(runtime_hook);
+  RuntimeTranslators& all = runtime_translators();
+  const std::lock_guard lock(all.mutex);
+  all.entries.push_back(RuntimeEntry{translate, function});
+}
 
 const std::deque<TestCase>& registered_cases() { return cases(); }
 

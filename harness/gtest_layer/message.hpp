@@ -63,6 +63,13 @@ std::string to_text(const T& value) {
 template <class T>
 void append_streamed_part(std::string& out, const T& value) {
   if constexpr (check::detail::StringLike<T>) {
+    // A null C string streams as GoogleTest streams it.
+    if constexpr (std::is_pointer_v<T>) {
+      if (value == nullptr) {
+        out += "(null)";
+        return;
+      }
+    }
     out += std::string_view(value);
   } else if constexpr (std::is_same_v<T, char>) {
     out += value;

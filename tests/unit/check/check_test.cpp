@@ -182,6 +182,10 @@ TEST(Message, PartsBecomeTextOnlyWhenAsked) {
   EXPECT_EQ(HARNESS_LAZY_MESSAGE()(), "");
   // HARNESS_INFO's parts keep their printed form.
   EXPECT_EQ(detail::note_text("n ", 1), "n 1");
+  // A null C string is text like any other, not a crash.
+  char* no_text = nullptr;
+  EXPECT_EQ(detail::note_text("got ", no_text, static_cast<const char*>(nullptr)), "got nullptrnullptr");
+  EXPECT_EQ(detail::message_text(no_text), "nullptr");
 }
 
 // Outside a registered body every section is entered; names built at run
