@@ -103,7 +103,6 @@ struct Operand : ActsAsOperand<L> {
   template <class R, HARNESS_IF_SEEN_(ge_t, R)>
   Binary<L, R> operator>=(const R& r) && { return compare_ge(value, r); }
 
-
   // `a && b` and `a || b` would lose short-circuiting: they need parentheses.
   template <class R>
   void operator&&(const R&) && {

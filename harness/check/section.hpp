@@ -11,13 +11,13 @@
 
 namespace harness::check::detail {
 
-// Decides, where a section begins, whether this run enters it. Outside a
-// registered test's body (nothing re-runs it) every section is entered.
 // What a section met again in the pass of the body that entered it (in a
 // loop) does: stay out (the harness's sections, Catch2's), or run again,
 // and its own entered sections with it (doctest's subcases).
 enum class Revisit { Skip, Enter };
 
+// Decides, where a section begins, whether this run enters it. Outside a
+// registered test's body (nothing re-runs it) every section is entered.
 class Section {
  public:
   // The name is copied: any text will do, such as one built per table row.

@@ -149,20 +149,22 @@ int register_test(const TestCase& test);
 
 // REGISTER_EXCEPTION_TRANSLATOR: Fn tried on the exception being handled,
 // caught as its parameter's type, as doctest catches it.
+// `translate` tried on the exception being handled, caught as an A.
 template <class A>
-A translator_argument(doctest::String (*)(A));
-
-template <auto Fn>
-bool translate_with(std::string& out) {
-  using Argument = std::remove_reference_t<decltype(translator_argument(Fn))>;
+bool translate_as(std::string& out, doctest::String (*translate)(A)) {
   try {
     throw;
-  } catch (Argument& error) {
-    out = Fn(error).str();
+  } catch (std::remove_reference_t<A>& error) {
+    out = translate(error).str();
     return true;
   } catch (...) {
     return false;
   }
+}
+
+template <auto Fn>
+bool translate_with(std::string& out) {
+  return translate_as(out, Fn);
 }
 
 template <auto Fn>
@@ -180,15 +182,7 @@ void add_runtime_translator(RuntimeTranslator translate, AnyFunction function);
 
 template <class A>
 bool translate_at_run_time(std::string& out, AnyFunction function) {
-  const auto translate = reinterpret_cast<doctest::String (*)(A)>(function);
-  try {
-    throw;
-  } catch (std::remove_reference_t<A>& error) {
-    out = translate(error).str();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return translate_as(out, reinterpret_cast<doctest::String (*)(A)>(function));
 }
 
 }  // namespace harness::doctest_layer

@@ -44,10 +44,6 @@ std::string which(unsigned marks) {
   return names;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether `bytes` holds `mark`. The search runs on the part after the
 // mangling prefix: '_' and 'N' fill symbol tables, and a search that stops
 // at each of them costs several times one that stops at a digit.
