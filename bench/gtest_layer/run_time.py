@@ -46,15 +46,20 @@ def build(out, harness_build):
     libs = sorted(glob.glob(os.path.join(harness_build, "harness", "**", "*.a"), recursive=True))
     if not libs:
         sys.exit(f"no harness libraries under {harness_build}/harness")
-    group = ["-Wl,--start-group"] + libs + ["-Wl,--end-group", "-pthread"]
+    # Each executable links one main: the other layers' libraries (and the
+    # harness's own main) stay out, or the linker may take their main.
+    others = ("catch2_layer", "doctest_layer", "foreign_run", os.path.join("harness", "main"))
+    core = [lib for lib in libs if not any(part in lib for part in others + ("gtest_layer",))]
+    gtest = [lib for lib in libs if "gtest_layer" in lib]
+    group = lambda extra: ["-Wl,--start-group"] + core + extra + ["-Wl,--end-group", "-pthread"]
     cxx = ["g++", "-O2", "-DNDEBUG", "-std=c++23"]
     src = lambda name: os.path.join(out, name)
     exe = lambda name: os.path.join(out, name)
     steps = [
         cxx + [src("gtest_1000.cpp"), "-o", exe("gtest"), "-lgtest_main", "-lgtest", "-pthread"],
         cxx + ["-I" + ROOT, "-I" + os.path.join(ROOT, "harness", "gtest_layer", "include"), src("gtest_1000.cpp"),
-               "-o", exe("layer")] + group,
-        cxx + ["-I" + ROOT, src("harness_1000.cpp"), "-o", exe("harness")] + group,
+               "-o", exe("layer")] + group(gtest),
+        cxx + ["-I" + ROOT, src("harness_1000.cpp"), "-o", exe("harness")] + group([]),
     ]
     for step in steps:
         subprocess.run(step, check=True)

@@ -16,16 +16,14 @@ thread_local std::vector<std::string> unmanaged_path;
 
 }  // namespace
 
-SectionRuns::SectionRuns() : root_(std::make_unique<Node>()) { stack_.push_back(root_.get()); }
-
 void SectionRuns::begin_run() {
-  stack_.assign(1, root_.get());
-  root_->entered_child = nullptr;
-  root_->another_pass = false;
+  stack_.clear();
+  root_.entered_child = nullptr;
+  root_.another_pass = false;
 }
 
 bool SectionRuns::enter(std::string_view name, unsigned line, Revisit revisit) {
-  Node& parent = *stack_.back();
+  Node& parent = current();
   auto found = std::find_if(parent.children.begin(), parent.children.end(),
                             [&](const auto& child) { return child->line == line && child->name == name; });
   if (found == parent.children.end()) {
@@ -49,15 +47,15 @@ bool SectionRuns::enter(std::string_view name, unsigned line, Revisit revisit) {
 }
 
 void SectionRuns::leave() {
-  if (stack_.size() <= 1) return;
+  if (stack_.empty()) return;
   settle(*stack_.back());
   stack_.pop_back();
 }
 
 bool SectionRuns::end_run() {
   // A body with no sections at all is done after its first run.
-  settle(*root_);
-  return !root_->done;
+  settle(root_);
+  return !root_.done;
 }
 
 void SectionRuns::settle(Node& node) {
@@ -65,13 +63,13 @@ void SectionRuns::settle(Node& node) {
               std::all_of(node.children.begin(), node.children.end(), [](const auto& child) { return child->done; });
 }
 
-void SectionRuns::request_another_pass() { stack_.back()->another_pass = true; }
+void SectionRuns::request_another_pass() { current().another_pass = true; }
 
 std::string SectionRuns::path() const {
   std::string text;
-  for (std::size_t i = 1; i < stack_.size(); ++i) {
-    if (i > 1) text += " / ";
-    text += stack_[i]->name;
+  for (const Node* node : stack_) {
+    if (node != stack_.front()) text += " / ";
+    text += node->name;
   }
   return text;
 }

@@ -12,7 +12,6 @@ namespace harness::check::detail {
 
 class SectionRuns {
  public:
-  SectionRuns();
   // Starts a run of the body from the top.
   void begin_run();
   // Ends a run; returns whether a path remains unvisited.
@@ -37,9 +36,12 @@ class SectionRuns {
     bool another_pass = false;   // asked for once more, however its children stand
   };
   static void settle(Node& node);
+  Node& current() { return stack_.empty() ? root_ : *stack_.back(); }
 
-  std::unique_ptr<Node> root_;
-  std::vector<Node*> stack_;  // root_ first, then the sections entered this run
+  // Held in place, and the stack starts empty: a test without sections
+  // allocates nothing for them.
+  Node root_;
+  std::vector<Node*> stack_;  // the sections entered this run, outermost first
 };
 
 }  // namespace harness::check::detail

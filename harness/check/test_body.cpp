@@ -11,6 +11,7 @@
 #include "harness/check/skip.hpp"
 #include "harness/check/test_record.hpp"
 #include "harness/platform/fork_guard.hpp"
+#include "harness/platform/panic.hpp"
 #include "harness/platform/test_thread.hpp"
 #include "harness/platform/start_thread.hpp"
 
@@ -51,8 +52,9 @@ std::vector<std::string> take_failures(detail::TestRecord& record) {
 
 }  // namespace
 
-HARNESS_CATCHES_THREAD_END void run_test_body(BodyFn body, const void* context,
-                                                const platform::PanicLocation& where) {
+HARNESS_CATCHES_THREAD_END void run_test_body(BodyFn body, const void* context, const support::SourcePlace& place) {
+  // Built only for a panic: a test that passes allocates nothing for it.
+  const auto where = [&place] { return platform::PanicLocation{place.file_name(), place.line(), place.column()}; };
   detail::TestRecord record;
   detail::SectionRuns sections;
   const RecordScope record_scope(record);
@@ -68,7 +70,7 @@ HARNESS_CATCHES_THREAD_END void run_test_body(BodyFn body, const void* context,
       // A skip ends every section run; failures before it still count.
       std::vector<std::string> failures = take_failures(record);
       if (!failures.empty())
-        platform::panic_with(support::PanicPayload::text(detail::failure_message(failures)), where);
+        platform::panic_with(support::PanicPayload::text(detail::failure_message(failures)), where());
       platform::note_skip(skipped.reason);
       return;
     } catch (const platform::Panic&) {
@@ -76,13 +78,13 @@ HARNESS_CATCHES_THREAD_END void run_test_body(BodyFn body, const void* context,
     } catch (abi::__forced_unwind&) {
       throw;
     } catch (...) {
-      escaped(record, where);
+      escaped(record, where());
     }
     // A forked copy leaves with its first run: the others are the
     // original's.
   } while (!platform::in_forked_child() && sections.end_run());
   std::vector<std::string> failures = take_failures(record);
-  if (!failures.empty()) platform::panic_with(support::PanicPayload::text(detail::failure_message(failures)), where);
+  if (!failures.empty()) platform::panic_with(support::PanicPayload::text(detail::failure_message(failures)), where());
 }
 
 }  // namespace harness::check

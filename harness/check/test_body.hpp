@@ -2,7 +2,7 @@
 // and the report of an exception that escapes it. Library-internal.
 #pragma once
 
-#include "harness/platform/panic.hpp"
+#include "harness/support/source_place.hpp"
 
 namespace harness::check {
 
@@ -12,6 +12,6 @@ using BodyFn = void (*)(const void* context);
 // every failure) when non-fatal checks failed; an escaping exception that
 // is not a harness panic becomes one at `where`, the test's definition,
 // named by its type. Harness panics pass through.
-void run_test_body(BodyFn body, const void* context, const platform::PanicLocation& where);
+void run_test_body(BodyFn body, const void* context, const support::SourcePlace& where);
 
 }  // namespace harness::check

@@ -76,7 +76,7 @@ void run_judged(const TestCase& test) {
   std::string failure_text;
   const auto start = std::chrono::steady_clock::now();
   try {
-    check::run_test_body(&call_case, &test, platform::PanicLocation{test.m_file, test.m_line, 0});
+    check::run_test_body(&call_case, &test, support::SourcePlace(test.m_file, test.m_line, 0));
   } catch (const platform::Panic& panic) {
     failure = std::current_exception();
     failure_text = panic.message();

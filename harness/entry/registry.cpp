@@ -36,10 +36,6 @@ void sort_by_name(std::vector<model::TestDescAndFn>& records) {
   });
 }
 
-platform::PanicLocation location_of(const support::SourcePlace& where) {
-  return {where.file_name(), where.line(), where.column()};
-}
-
 // What a wrapped body needs at run time; one per registration, never freed.
 // The place stays in its static form: a suite of many tests keeps no string
 // per test.
@@ -59,13 +55,13 @@ const Wrapped<Body>* wrap(Body body, const void* context, const support::SourceP
 model::TestOutcome run_plain(const void* context) {
   const auto* wrapped = static_cast<const Wrapped<detail::TestBody>*>(context);
   check::run_test_body([](const void* c) { static_cast<const Wrapped<detail::TestBody>*>(c)->body(); }, wrapped,
-                       location_of(wrapped->where));
+                       wrapped->where);
   return {};
 }
 
 model::TestOutcome run_with_context(const void* context) {
   const auto* wrapped = static_cast<const Wrapped<detail::CaseBody>*>(context);
-  check::run_test_body(wrapped->body, wrapped->context, location_of(wrapped->where));
+  check::run_test_body(wrapped->body, wrapped->context, wrapped->where);
   return {};
 }
 
@@ -79,7 +75,7 @@ model::TestOutcome run_outcome(const void* context) {
         auto* self = static_cast<Run*>(const_cast<void*>(c));
         self->outcome = self->wrapped->body();
       },
-      &run, location_of(run.wrapped->where));
+      &run, run.wrapped->where);
   if (!run.outcome.failed()) return {};
   return detail::report_outcome(std::unexpected(run.outcome.text()));
 }
@@ -94,7 +90,7 @@ model::TestOutcome run_bench(const void* context, bench::Bencher& bencher) {
         const auto* self = static_cast<const Run*>(c);
         self->wrapped->body(*self->bencher);
       },
-      &run, location_of(run.wrapped->where));
+      &run, run.wrapped->where);
   return {};
 }
 

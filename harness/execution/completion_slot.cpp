@@ -18,9 +18,7 @@ CompletionSlot::CompletionSlot(model::TestId id, const model::TestDesc& desc, Co
                                std::shared_ptr<TestWatch> watch)
     : sender_(std::move(sender)),
       failure_{id, desc, model::TestResult::failed_with_message({}), std::nullopt, {}},
-      watch_(std::move(watch)) {
-  failure_.result.message.reserve(kMessageRoom);
-}
+      watch_(std::move(watch)) {}
 
 CompletionSlot::CompletionSlot(CompletionSlot&& other) noexcept
     : sender_(std::move(other.sender_)),
@@ -46,8 +44,17 @@ void CompletionSlot::send(model::CompletedTest completed) noexcept {
   (void)sender_.send(std::move(reservation_), std::move(completed));
 }
 
+void CompletionSlot::reserve_message() noexcept {
+  try {
+    failure_.result.message.reserve(kMessageRoom);
+  } catch (...) {
+    // Out of memory: a failure's message is cut shorter.
+  }
+}
+
 void CompletionSlot::fail(std::string_view what, std::string_view detail) noexcept {
   std::string& message = failure_.result.message;
+  if (message.capacity() < kMessageRoom) reserve_message();
   // Within the reserved capacity: no allocation.
   const std::size_t room = message.capacity();
   what = what.substr(0, room);

@@ -19,10 +19,9 @@ using CompletionSender = platform::Sender<model::CompletedTest>;
 // Owned by the test's task, used by one thread at a time: no lock.
 class CompletionSlot {
  public:
-  // Allocates: the channel's memory for the send, a copy of the descriptor
-  // and room for a failure's message.
-  // With a watch, nothing is sent once the run loop has given up on the
-  // test.
+  // Allocates the channel's memory for the send and a copy of the
+  // descriptor. With a watch, nothing is sent once the run loop has given
+  // up on the test.
   CompletionSlot(model::TestId id, const model::TestDesc& desc, CompletionSender sender,
                  std::shared_ptr<TestWatch> watch = nullptr);
   // The moved-from slot sends nothing.
@@ -33,11 +32,15 @@ class CompletionSlot {
   // forked copy of the process, whose run loop is the original's.
   ~CompletionSlot();
 
+  // Reserves room for a failure's message. Called by the thread that runs
+  // the test, which also frees it: memory handed between threads costs
+  // both of them more.
+  void reserve_message() noexcept;
   // Sends the test's completion without allocating. Only the first send or
   // fail of a slot counts.
   void send(model::CompletedTest completed) noexcept;
   // Sends a failure whose message is `what` then `detail`, cut to the room
-  // reserved (a few hundred bytes); allocates nothing.
+  // reserved (a few hundred bytes); allocates only when none was reserved.
   void fail(std::string_view what, std::string_view detail = {}) noexcept;
   // What the test printed, for a failure the slot sends itself.
   void keep_output(std::string output) noexcept;

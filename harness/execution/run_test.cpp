@@ -71,6 +71,7 @@ struct WorkerTask {
   std::uint64_t limit_ms;
 
   HARNESS_CATCHES_THREAD_END void run() && {
+    slot.reserve_message();
     const bool report_time = time_opts.has_value();
     try {
       if (mode == RunMode::InProcess) {
@@ -123,18 +124,19 @@ std::optional<platform::JoinHandle> run_test(const cli::TestOpts& opts, bool for
   if (runnable_test.is_dynamic() && mode == RunMode::SpawnChild)
     platform::panic("Cannot run dynamic test fn out-of-process");
 
-  std::string thread_name(test.desc.name.as_slice());
+  // The name's text stays where it is as the descriptor moves.
+  const std::string_view test_name = test.desc.name.as_slice();
   const std::uint64_t limit_ms = mode == RunMode::SpawnChild ? time_limit_ms(test.desc, opts) : 0;
   CompletionSlot completion(id, test.desc, std::move(sender), watch);
   WorkerTask task{id,   std::move(test.desc), std::move(runnable_test), std::move(completion), opts.time_options,
                   mode, opts.nocapture,      opts.bench_benchmarks,     std::move(watch),      limit_ms};
   if (pool != nullptr) {
-    pool->submit(std::move(thread_name), [task = std::move(task)]() mutable { std::move(task).run(); });
+    pool->submit(test_name, [task = std::move(task)]() mutable { std::move(task).run(); });
     return std::nullopt;
   }
   auto slot = std::make_shared<TaskSlot>();
   slot->task.emplace(std::move(task));
-  auto handle = platform::spawn_named(std::move(thread_name), [slot] {
+  auto handle = platform::spawn_named(std::string(test_name), [slot] {
     if (auto task = slot->take()) std::move(*task).run();
   });
   if (handle) return std::move(*handle);

@@ -156,7 +156,7 @@ class Sender {
 
   bool send_node(std::unique_ptr<channel_detail::Node<T>> node) {
     {
-      std::lock_guard lock(shared_->mutex);
+      const auto lock = lock_spinning(shared_->mutex);
       if (!shared_->receiver_alive) return false;
       shared_->push(std::move(node));
     }
@@ -200,7 +200,7 @@ class Receiver {
   std::optional<T> recv() {
     if (!shared_) return std::nullopt;
     spin_for_value(spin_);
-    std::unique_lock lock(shared_->mutex);
+    auto lock = lock_spinning(shared_->mutex);
     shared_->ready.wait(lock, [this] { return !shared_->empty() || shared_->senders == 0; });
     return pop_locked();
   }
@@ -215,7 +215,7 @@ class Receiver {
     if (!shared_) return {RecvStatus::Disconnected, std::nullopt};
     spin_for_value(std::min<std::chrono::steady_clock::duration>(spin_,
                                                                 deadline - std::chrono::steady_clock::now()));
-    std::unique_lock lock(shared_->mutex);
+    auto lock = lock_spinning(shared_->mutex);
     const bool woke = shared_->ready.wait_until(
         lock, deadline, [this] { return !shared_->empty() || shared_->senders == 0; });
     if (auto value = pop_locked()) return {RecvStatus::Value, std::move(value)};

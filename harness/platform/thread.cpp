@@ -89,6 +89,17 @@ ThreadNameScope::ThreadNameScope(const std::string& name) : previous_(std::excha
 
 ThreadNameScope::~ThreadNameScope() { own_name = previous_; }
 
+std::unique_lock<std::mutex> lock_spinning(std::mutex& mutex) {
+  constexpr int kTries = 64;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (mutex.try_lock()) return std::unique_lock(mutex, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  return std::unique_lock(mutex);
+}
+
 bool spin_until(bool (*ready)(const void* context), const void* context, std::chrono::nanoseconds budget) {
   const auto deadline = std::chrono::steady_clock::now() + budget;
   for (unsigned round = 1;; ++round) {

@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -50,6 +51,11 @@ inline constexpr std::chrono::microseconds kSpinBeforeBlock{20};
 // time slice, far more than blocking.
 bool spin_until(bool (*ready)(const void* context), const void* context,
                 std::chrono::nanoseconds budget = kSpinBeforeBlock);
+
+// Locks `mutex`, first trying a few times without blocking: the locks of
+// the run's hand-offs are held for a few instructions, and a thread that
+// blocks on one costs both threads a system call.
+std::unique_lock<std::mutex> lock_spinning(std::mutex& mutex);
 
 // Written by the thread before it ends, read only after the join.
 struct ThreadOutcome {

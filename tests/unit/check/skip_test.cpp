@@ -24,7 +24,7 @@ Ended run(BodyFn body) {
   platform::set_hook([](const platform::PanicInfo&) {});
   Ended ended;
   try {
-    run_test_body(body, nullptr, platform::PanicLocation{"t.cpp", 1, 1});
+    run_test_body(body, nullptr, support::SourcePlace("t.cpp", 1, 1));
   } catch (const platform::Panic& panic) {
     ended.panic = panic.message();
   }

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -42,11 +43,15 @@ TEST(ReuseThreadsRequested, AnyValueButZeroOrEmptyTurnsItOn) {
   }
 }
 
-// What the jobs saw; `mutex` guards both lists.
+// What the jobs saw; `mutex` guards the rest.
 struct Seen {
   std::mutex mutex;
   std::vector<std::string> names;
   std::set<std::thread::id> threads;
+  std::thread::id submitter;
+  int ran = 0;
+  int ended = 0;
+  Gate all_ended;
 };
 
 TEST(WorkerPool, RunsEveryJobOnceUnderItsNameOnItsOwnThreads) {
@@ -87,6 +92,59 @@ TEST(WorkerPool, AJobThatPanicsLeavesTheWorkerServing) {
     EXPECT_TRUE(done->wait());
   }
   EXPECT_EQ(*ran, 1);
+}
+
+// Jobs are kept in storage the pool reuses; jobs of every size must still
+// each run once under their own name, and each job's state must end once,
+// on the worker, before the worker takes the next one.
+TEST(WorkerPool, JobsOfMixedSizesRunOnceAndTheirStateEndsOnTheWorker) {
+  static constexpr int kJobs = 60;
+  struct Ending {
+    std::shared_ptr<Seen> seen;
+    std::string name;
+    Ending(std::shared_ptr<Seen> s, std::string n) : seen(std::move(s)), name(std::move(n)) {}
+    Ending(Ending&& other) noexcept = default;
+    ~Ending() {
+      if (!seen) return;
+      std::lock_guard lock(seen->mutex);
+      seen->names.push_back("ended " + name + (std::this_thread::get_id() == seen->submitter ? " here" : ""));
+      if (++seen->ended == kJobs) seen->all_ended.open();
+    }
+  };
+  auto seen = std::make_shared<Seen>();
+  seen->submitter = std::this_thread::get_id();
+  auto all_done = std::make_shared<Gate>();
+  {
+    WorkerPool pool(2);
+    for (int i = 0; i < kJobs; ++i) {
+      // Every third job is large, and the names outgrow a short string.
+      std::string name = (i % 2 == 0 ? "job " : "a job with a name too long for a short string ") + std::to_string(i);
+      auto run = [seen, all_done] {
+        std::lock_guard lock(seen->mutex);
+        seen->names.emplace_back(platform::current_thread_name());
+        if (++seen->ran == kJobs) all_done->open();
+      };
+      if (i % 3 == 0) {
+        pool.submit(name, [run, ending = Ending(seen, name), padding = std::array<char, 4096>{}]() {
+          (void)padding;
+          run();
+        });
+      } else {
+        pool.submit(name, [run, ending = Ending(seen, name)] { run(); });
+      }
+    }
+    ASSERT_TRUE(all_done->wait());
+  }
+  // The last job may still be ending on its worker as the pool stops.
+  ASSERT_TRUE(seen->all_ended.wait());
+  std::lock_guard lock(seen->mutex);
+  std::multiset<std::string> names(seen->names.begin(), seen->names.end());
+  for (int i = 0; i < kJobs; ++i) {
+    const std::string name =
+        (i % 2 == 0 ? "job " : "a job with a name too long for a short string ") + std::to_string(i);
+    EXPECT_EQ(names.count(name), 1u) << name;
+    EXPECT_EQ(names.count("ended " + name), 1u) << name << " ends once, on its worker";
+  }
 }
 
 // A job that ends its worker's thread costs the pool nothing: with one
