@@ -4,12 +4,16 @@ empty TESTs) built against GoogleTest and against harness::gtest, next to the
 same 1,000 tests written for the harness itself (HARNESS_TEST), which is
 the floor the layer stands on.
 
-Usage: run_time.py [--harness-build build/dev] [--out DIR] [--rounds N] [--no-build]
+Usage: run_time.py [--harness-build build/dev] [--out DIR] [--rounds N] [--no-build] [--busy K]
 
 Builds with g++ -O2 into DIR (default build/gtest-layer-bench), linking the
 harness's static libraries of the given build. Every run gets /dev/null as
 stdin, stdout and stderr; each round runs every configuration once, in the
-same order, and the table gives the median wall time (and CPU time) in ms.
+same order, and the table gives the median wall time (and CPU time) in ms
+and the median of each round's ratio to GoogleTest's run of that round
+(steadier than the ratio of medians on a machine whose speed drifts).
+--busy K keeps K processes spinning on the processors while it measures,
+as on a machine busy with other work.
 """
 import argparse
 import glob
@@ -100,19 +104,28 @@ def main():
     parser.add_argument("--out", default=os.path.join(ROOT, "build", "gtest-layer-bench"))
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--busy", type=int, default=0)
     opts = parser.parse_args()
     if not opts.no_build:
         build(opts.out, opts.harness_build)
+    spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(opts.busy)]
     times = {label: [] for label, *_ in CONFIGS}
-    for _ in range(opts.rounds):
-        for label, exe, args, env in CONFIGS:
-            times[label].append(run_once(os.path.join(opts.out, exe), args, env))
-    print(f"1,000 trivial tests, median of {opts.rounds} interleaved runs: wall ms / CPU ms")
-    print("| build | wall ms | CPU ms |\n|---|---|---|")
+    try:
+        for _ in range(opts.rounds):
+            for label, exe, args, env in CONFIGS:
+                times[label].append(run_once(os.path.join(opts.out, exe), args, env))
+    finally:
+        for spinner in spinners:
+            spinner.kill()
+    busy = f", {opts.busy} busy processes" if opts.busy else ""
+    print(f"1,000 trivial tests, median of {opts.rounds} interleaved runs{busy}: wall ms / CPU ms")
+    print("| build | wall ms | CPU ms | x GoogleTest |\n|---|---|---|---|")
+    first = times[CONFIGS[0][0]]
     for label, *_ in CONFIGS:
         wall = statistics.median(w for w, _ in times[label]) * 1000
         cpu = statistics.median(c for _, c in times[label]) * 1000
-        print(f"| {label} | {wall:.1f} | {cpu:.1f} |")
+        ratio = statistics.median(w / g for (w, _), (g, _) in zip(times[label], first))
+        print(f"| {label} | {wall:.1f} | {cpu:.1f} | {ratio:.2f} |")
 
 
 if __name__ == "__main__":

@@ -87,12 +87,19 @@ support::IoResult<void> RunLoop::run(std::vector<TestDescAndFn> tests) {
   mode_ = opts_.options.panic_abort && !opts_.force_run_in_process ? RunMode::SpawnChild : RunMode::InProcess;
   force_ignore_ = !opts_.include_tests;
 
-  if (reuse_threads_requested() && has_remaining()) pool_.emplace(concurrency);
+  const std::size_t processors = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  // Idle workers that outnumber the processors with this loop soon yield
+  // theirs to the threads they wait for; otherwise they keep it (measured:
+  // a yielding worker and a yielding loop slow a quiet machine's run of
+  // small tests by half).
+  const auto worker_spin = concurrency + 1 > processors ? platform::Spin::ThenYield : platform::Spin::Pause;
+  if (reuse_threads_requested() && has_remaining()) pool_.emplace(concurrency, worker_spin);
   // With a processor to spare, the loop waits for results spinning: tests
   // of tens of microseconds then cost no wake-up each. Otherwise the spin
-  // stays short, leaving the processors to the tests.
-  if (concurrency < std::max<std::size_t>(1, std::thread::hardware_concurrency()))
-    channel_.second.set_spin(kSpareProcessorSpin);
+  // stays short, leaving the processors to the tests. Either way it soon
+  // yields its processor (on a busy machine, to the test it waits for).
+  const auto spin = concurrency < processors ? kSpareProcessorSpin : platform::kSpinBeforeBlock;
+  channel_.second.set_spin(spin, platform::Spin::ThenYield);
 
   bool stopped = false;
   if (concurrency == 1) {

@@ -24,7 +24,8 @@ support::IoResult<void> WorkerPool::start_worker(const std::shared_ptr<Shared>& 
   return {};
 }
 
-WorkerPool::WorkerPool(std::size_t workers) : shared_(std::make_shared<Shared>()) {
+WorkerPool::WorkerPool(std::size_t workers, platform::Spin spin) : shared_(std::make_shared<Shared>()) {
+  shared_->spin = spin;
   if (workers == 0) workers = 1;
   for (std::size_t i = 0; i < workers; ++i) {
     auto started = start_worker(shared_, "test worker " + std::to_string(i + 1));
@@ -164,7 +165,7 @@ void WorkerPool::work(const std::shared_ptr<Shared>& shared) {
         [](const void* context) {
           return static_cast<const Shared*>(context)->queued.load(std::memory_order_acquire) > 0;
         },
-        shared.get());
+        shared.get(), platform::kSpinBeforeBlock, shared->spin);
     {
       auto lock = platform::lock_spinning(shared->mutex);
       shared->ready.wait(lock, [&] { return shared->head < shared->queue.size() || shared->stopping; });

@@ -25,8 +25,9 @@ bool reuse_threads_requested();
 class WorkerPool {
  public:
   // Starts `workers` threads (at least one). Stops the harness with "failed
-  // to spawn thread to run test: ..." when none can be started.
-  explicit WorkerPool(std::size_t workers);
+  // to spawn thread to run test: ..." when none can be started. `spin` is
+  // how idle workers wait for a job before they block.
+  explicit WorkerPool(std::size_t workers, platform::Spin spin = platform::Spin::Pause);
   // Stops the workers. Waits for them when none is running a job; otherwise
   // (an early stop) abandons them: each ends after its current job.
   ~WorkerPool();
@@ -96,6 +97,7 @@ class WorkerPool {
     std::atomic<std::ptrdiff_t> queued{0};
     std::atomic<std::size_t> busy{0};
     bool stopping = false;
+    platform::Spin spin = platform::Spin::Pause;  // set before the workers start
     // Replacements are added by the worker they replace.
     std::vector<platform::JoinHandle> workers;
 

@@ -182,12 +182,14 @@ class Sender {
 template <class T>
 class Receiver {
  public:
-  Receiver(Receiver&& other) noexcept : shared_(std::move(other.shared_)), spin_(other.spin_) {}
+  Receiver(Receiver&& other) noexcept
+      : shared_(std::move(other.shared_)), spin_(other.spin_), spin_mode_(other.spin_mode_) {}
   Receiver& operator=(Receiver&& other) noexcept {
     if (this != &other) {
       release();
       shared_ = std::move(other.shared_);
       spin_ = other.spin_;
+      spin_mode_ = other.spin_mode_;
     }
     return *this;
   }
@@ -207,7 +209,10 @@ class Receiver {
 
   // How long recv and recv_until spin before they block. Longer pays when
   // the receiver has a processor of its own and values come often.
-  void set_spin(std::chrono::nanoseconds budget) { spin_ = budget; }
+  void set_spin(std::chrono::nanoseconds budget, Spin mode = Spin::Pause) {
+    spin_ = budget;
+    spin_mode_ = mode;
+  }
 
   // Waits for the next value until the deadline. Queued values are returned
   // even after the deadline or the last sender's end.
@@ -235,7 +240,7 @@ class Receiver {
         [](const void* shared) {
           return static_cast<const channel_detail::Shared<T>*>(shared)->queued.load(std::memory_order_acquire) > 0;
         },
-        shared_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(budget));
+        shared_.get(), std::chrono::duration_cast<std::chrono::nanoseconds>(budget), spin_mode_);
   }
 
   std::optional<T> pop_locked() {
@@ -262,6 +267,7 @@ class Receiver {
 
   std::shared_ptr<channel_detail::Shared<T>> shared_;
   std::chrono::nanoseconds spin_ = kSpinBeforeBlock;
+  Spin spin_mode_ = Spin::Pause;
 };
 
 // A new channel with one sender and its receiver.

@@ -2,6 +2,7 @@
 // and spinning before blocking.
 #include "harness/platform/thread.hpp"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -100,10 +101,18 @@ std::unique_lock<std::mutex> lock_spinning(std::mutex& mutex) {
   return std::unique_lock(mutex);
 }
 
-bool spin_until(bool (*ready)(const void* context), const void* context, std::chrono::nanoseconds budget) {
+bool spin_until(bool (*ready)(const void* context), const void* context, std::chrono::nanoseconds budget,
+                Spin spin) {
+  // About a few microseconds of pausing before a yielding spin yields.
+  constexpr unsigned kPausesBeforeYield = 64;
   const auto deadline = std::chrono::steady_clock::now() + budget;
   for (unsigned round = 1;; ++round) {
     if (ready(context)) return true;
+    if (spin == Spin::ThenYield && round > kPausesBeforeYield) {
+      ::sched_yield();
+      if (std::chrono::steady_clock::now() >= deadline) return ready(context);
+      continue;
+    }
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif

@@ -46,11 +46,16 @@ class ThreadNameScope {
 // tens of microseconds on virtual machines, more than most hand-offs take.
 inline constexpr std::chrono::microseconds kSpinBeforeBlock{20};
 
+// How a waiter spins. When the run's threads outnumber the processors, a
+// spinning thread holds the processor the thread it waits for needs: after
+// a few microseconds it yields it instead (on a quiet machine with a
+// processor to spare, a yield is only a system call that slows the spin).
+enum class Spin { Pause, ThenYield };
+
 // Spins until `ready(context)` holds or `budget` has passed; returns whether
-// it holds. It never yields: on a busy machine a yield can cost a whole
-// time slice, far more than blocking.
+// it holds.
 bool spin_until(bool (*ready)(const void* context), const void* context,
-                std::chrono::nanoseconds budget = kSpinBeforeBlock);
+                std::chrono::nanoseconds budget = kSpinBeforeBlock, Spin spin = Spin::Pause);
 
 // Locks `mutex`, first trying a few times without blocking: the locks of
 // the run's hand-offs are held for a few instructions, and a thread that
