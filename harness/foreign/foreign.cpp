@@ -18,6 +18,16 @@ std::vector<ListingStep> listing_steps(Framework framework, const std::string& r
   return {};
 }
 
+std::optional<ListingStep> quick_listing_step(Framework framework) {
+  if (framework == Framework::Gtest) return gtest::console_listing_step();
+  return std::nullopt;
+}
+
+std::optional<std::vector<ForeignTest>> parse_quick_listing(Framework framework, std::string_view out) {
+  if (framework == Framework::Gtest) return gtest::parse_console_listing(out);
+  return std::nullopt;
+}
+
 std::expected<void, std::string> check_listing_status(Framework framework, int wait_status) {
   const bool ok = WIFEXITED(wait_status) && (framework == Framework::Catch2 || WEXITSTATUS(wait_status) == 0);
   if (ok) return {};

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ namespace harness::foreign {
 // The children that list an executable's tests; `report_path` is a file
 // the child may write (a fresh one for each step).
 std::vector<ListingStep> listing_steps(Framework framework, const std::string& report_path);
+
+// A cheaper listing without where each test is defined, for a framework
+// that has one: its child's standard output goes to parse_quick_listing(),
+// which gives nothing when it cannot read it for sure, and then
+// listing_steps() list the tests.
+std::optional<ListingStep> quick_listing_step(Framework framework);
+std::optional<std::vector<ForeignTest>> parse_quick_listing(Framework framework, std::string_view out);
 
 // Whether a listing child ended as it should: status 0, except Catch2,
 // which exits with the number of tests listed.

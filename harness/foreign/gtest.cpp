@@ -74,6 +74,57 @@ ListingStep listing_step(const std::string& report_path) {
   return {{"--gtest_list_tests", "--gtest_filter=*", "--gtest_output=xml:" + report_path}, true};
 }
 
+ListingStep console_listing_step() { return {{"--gtest_list_tests", "--gtest_filter=*"}, false}; }
+
+namespace {
+
+// Whether the console form gives `name` for sure: identifiers and the
+// slashes of parameterised and typed names. Anything else (spaces, '#',
+// '.') may be read as another name, and the XML listing is asked instead.
+bool console_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!word && c != '/') return false;
+  }
+  return true;
+}
+
+// A name, and the parameter comment GoogleTest may print after it.
+std::string_view before_comment(std::string_view line) {
+  const std::size_t comment = line.find("  # ");
+  return comment == std::string_view::npos ? line : line.substr(0, comment);
+}
+
+}  // namespace
+
+std::optional<std::vector<ForeignTest>> parse_console_listing(std::string_view out) {
+  std::vector<ForeignTest> tests;
+  std::optional<std::string> suite;
+  for (const std::string_view line : text::lines(out)) {
+    if (line.starts_with("  ")) {
+      const std::string_view name = before_comment(line.substr(2));
+      if (!suite || !console_name(name)) return std::nullopt;
+      ForeignTest t;
+      t.suite = *suite;
+      t.test = name;
+      t.name = t.suite + "::" + t.test;
+      t.ignored = is_disabled(t.suite, t.test);
+      tests.push_back(std::move(t));
+      continue;
+    }
+    // gtest_main's banner comes first; any other line is not the listing's.
+    if (!suite && tests.empty() && line.starts_with("Running main() from ")) continue;
+    const std::string_view head = before_comment(line);
+    if (!head.ends_with('.') || !console_name(head.substr(0, head.size() - 1))) return std::nullopt;
+    suite = std::string(head.substr(0, head.size() - 1));
+  }
+  // Nothing printed may be a program that is not GoogleTest's at all: its
+  // XML listing (a file it must write) tells.
+  if (tests.empty()) return std::nullopt;
+  return tests;
+}
+
 bool is_disabled(std::string_view suite, std::string_view test) {
   constexpr std::string_view kDisabled = "DISABLED_*:*/DISABLED_*";
   return any_pattern_matches(kDisabled, suite) || any_pattern_matches(kDisabled, test);

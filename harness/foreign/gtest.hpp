@@ -5,6 +5,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,16 @@
 namespace harness::foreign::gtest {
 
 ListingStep listing_step(const std::string& report_path);
+
+// The listing GoogleTest prints, without where each test is defined: a
+// cheaper child than the XML listing.
+ListingStep console_listing_step();
+
+// The tests of the printed listing ("Suite." lines, each followed by its
+// "  Test" lines, either with a "  # " parameter comment), or nothing when
+// a line is not plainly one of those (names with characters the printed
+// form cannot set apart, or a program that prints more) or there is no test.
+std::optional<std::vector<ForeignTest>> parse_console_listing(std::string_view out);
 
 // The tests of the XML listing file.
 std::expected<std::vector<ForeignTest>, std::string> parse_listing(std::string_view xml);

@@ -30,7 +30,7 @@ constexpr std::array kMarks{
 };
 
 constexpr std::size_t kLongestMark = 24;
-constexpr std::size_t kChunk = 1 << 20;
+constexpr std::size_t kChunk = 64 << 10;
 
 unsigned bit(foreign::Framework framework) { return 1U << static_cast<unsigned>(framework); }
 
@@ -55,13 +55,26 @@ bool holds(std::string_view bytes, std::string_view mark) {
   return false;
 }
 
+// Adds to `found` (a bit per entry of kMarks) the marks `bytes` holds;
+// marks already found are not looked for again.
+unsigned find_marks(std::string_view bytes, unsigned& found) {
+  for (std::size_t i = 0; i < kMarks.size(); ++i)
+    if ((found & (1U << i)) == 0 && holds(bytes, kMarks[i].text)) found |= 1U << i;
+  return found;
+}
+
+unsigned frameworks_of(unsigned found) {
+  unsigned marks = 0;
+  for (std::size_t i = 0; i < kMarks.size(); ++i)
+    if ((found & (1U << i)) != 0) marks |= bit(kMarks[i].framework);
+  return marks;
+}
+
 }  // namespace
 
 unsigned framework_marks(std::string_view bytes) {
-  unsigned marks = 0;
-  for (const Mark& mark : kMarks)
-    if (holds(bytes, mark.text)) marks |= bit(mark.framework);
-  return marks;
+  unsigned found = 0;
+  return frameworks_of(find_marks(bytes, found));
 }
 
 std::expected<foreign::Framework, std::string> detect_framework(const std::string& executable) {
@@ -70,11 +83,14 @@ std::expected<foreign::Framework, std::string> detect_framework(const std::strin
     if (!framework) return std::unexpected("HARNESS_FRAMEWORK is `" + *named + "`, should be gtest, catch2 or doctest.");
     return *framework;
   }
-  auto file = platform::File::open_read(executable);
+  // A regular file only: a FIFO would keep the open waiting, a device the
+  // reads going, for ever.
+  auto file = platform::File::open_regular(executable);
   if (!file) return std::unexpected("cannot read `" + executable + "`: " + file.error().display());
-  unsigned marks = 0;
+  unsigned found = 0;
   // Chunks overlap by a mark's length, so none is missed at a boundary;
-  // each is read in place after the kept overlap, never copied.
+  // each is read in place after the kept overlap, never copied. A small
+  // window stays in the cache and costs few page faults.
   std::string window(kLongestMark + kChunk, '\0');
   std::size_t kept = 0;
   for (;;) {
@@ -82,10 +98,11 @@ std::expected<foreign::Framework, std::string> detect_framework(const std::strin
     if (!got) return std::unexpected("cannot read `" + executable + "`: " + got.error().display());
     if (*got == 0) break;
     const std::size_t size = kept + *got;
-    marks |= framework_marks(std::string_view(window.data(), size));
+    find_marks(std::string_view(window.data(), size), found);
     kept = std::min(size, kLongestMark);
     std::memmove(window.data(), window.data() + size - kept, kept);
   }
+  const unsigned marks = frameworks_of(found);
   if (marks == bit(foreign::Framework::Gtest) || marks == bit(foreign::Framework::Catch2) ||
       marks == bit(foreign::Framework::Doctest)) {
     for (const auto framework : {foreign::Framework::Gtest, foreign::Framework::Catch2, foreign::Framework::Doctest})

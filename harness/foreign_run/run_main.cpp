@@ -49,19 +49,26 @@ std::optional<std::size_t> batch_limit() {
   return static_cast<std::size_t>(*limit);
 }
 
+// The run's options; nothing when the command line is wrong (the run
+// reports that).
+std::optional<cli::TestOpts> read_opts(const std::vector<std::string>& args) {
+  const auto scanned =
+      cli::scan_command_line(cli::parse_optgroups(), std::span<const std::string>(args).subspan(1));
+  if (!scanned) return std::nullopt;
+  auto opts = cli::parse_opts_impl(*scanned);
+  if (!opts) return std::nullopt;
+  return std::move(*opts);
+}
+
 // Reads the run's time limit into the suite, and sets up batches for the
 // run the command line asks for: the tests it
 // selects, in the order it runs them. Nothing when the command line is
-// wrong (the run reports that), when the output of passing tests is shown
+// wrong, when the output of passing tests is shown
 // or not captured, or when a time limit applies (a batch would run under
 // one test's limit).
-std::unique_ptr<Batches> plan_batches(const std::vector<std::string>& args, ForeignSuite& suite,
+std::unique_ptr<Batches> plan_batches(const std::optional<cli::TestOpts>& opts, ForeignSuite& suite,
                                       const std::vector<model::TestDescAndFn>& tests) {
   const auto limit = batch_limit();
-  const auto scanned =
-      cli::scan_command_line(cli::parse_optgroups(), std::span<const std::string>(args).subspan(1));
-  if (!scanned) return nullptr;
-  const auto opts = cli::parse_opts_impl(*scanned);
   if (!opts) return nullptr;
   suite.limit_ms = opts->ci.default_timeout_ms;
   if (opts->list || opts->nocapture || opts->options.display_output || opts->ci.default_timeout_ms != 0 ||
@@ -113,7 +120,10 @@ void run(int argc, char** argv) {
   if (!reports) stop("cannot create a directory for the test reports: " + reports.error().display());
   // Lives to the process's end: the tests' bodies read it.
   static ForeignSuite* const suite = new ForeignSuite{executable, *framework, {}, std::move(*reports)};
-  auto listed = list_tests(executable, *framework, suite->reports);
+  const std::optional<cli::TestOpts> opts = read_opts(args);
+  // Only the JSON listing shows where each test is defined.
+  const bool places = !opts || (opts->list && opts->format == cli::OutputFormat::Json);
+  auto listed = list_tests(executable, *framework, suite->reports, places);
   if (!listed) {
     suite->reports.remove();
     stop(listed.error());
@@ -121,7 +131,7 @@ void run(int argc, char** argv) {
   suite->tests = std::move(*listed);
   auto tests = harness_tests(*suite);
   // Lives to the process's end, like the suite.
-  suite->batches = plan_batches(args, *suite, tests).release();
+  suite->batches = plan_batches(opts, *suite, tests).release();
   entry::test_main_with_exit_callback(args, std::move(tests), std::nullopt, [] { suite->reports.remove(); });
   suite->reports.remove();
 }

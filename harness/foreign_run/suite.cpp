@@ -68,7 +68,13 @@ model::TestOutcome run_one(const void* context) {
 
 std::expected<std::vector<foreign::ForeignTest>, std::string> list_tests(const std::string& executable,
                                                                          foreign::Framework framework,
-                                                                         const platform::TempDir& reports) {
+                                                                         const platform::TempDir& reports,
+                                                                         bool places) {
+  if (const auto quick = foreign::quick_listing_step(framework); quick && !places) {
+    const platform::ChildCommand command{executable, quick->args, {}, kRemovedEnv, true, std::nullopt};
+    if (auto child = platform::run_child(command); child && foreign::check_listing_status(framework, child->wait_status))
+      if (auto tests = foreign::parse_quick_listing(framework, child->out)) return std::move(*tests);
+  }
   const std::string listing = reports.new_path();
   const std::vector<foreign::ListingStep> steps = foreign::listing_steps(framework, listing);
   // What one step printed or wrote, or why it gave nothing.

@@ -38,10 +38,12 @@ struct ForeignSuite {
 std::optional<std::string> take_report(const std::string& path);
 
 // Lists the executable's tests by running it as its framework asks; the
-// error says which child failed and how.
+// error says which child failed and how. Without `places` (where each test
+// is defined) a cheaper listing may do.
 std::expected<std::vector<foreign::ForeignTest>, std::string> list_tests(const std::string& executable,
                                                                          foreign::Framework framework,
-                                                                         const platform::TempDir& reports);
+                                                                         const platform::TempDir& reports,
+                                                                         bool places);
 
 // One harness test per foreign test, in name order (byte order, as the
 // harness runs its own): ignored where the framework would not run the test

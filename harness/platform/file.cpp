@@ -114,6 +114,20 @@ IoResult<File> File::open_read(const std::string& path) {
   return File(*fd);
 }
 
+IoResult<File> File::open_regular(const std::string& path) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  auto fd = open_path(path, O_RDONLY | O_NONBLOCK);
+  if (!fd) return std::unexpected(std::move(fd).error());
+  File file(*fd);
+  struct stat info {};
+  if (::fstat(file.fd_, &info) != 0) return support::io_fail_errno(errno);
+  const PathKind kind = kind_of_mode(info.st_mode);
+  if (kind != PathKind::Regular)
+    return support::io_fail(support::IoError::custom(
+        support::IoErrorKind::InvalidInput, "it is " + std::string(path_kind_name(kind)) + ", not a regular file"));
+  return file;
+}
+
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 File& File::operator=(File&& other) noexcept {

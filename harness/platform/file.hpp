@@ -24,6 +24,9 @@ class File {
  public:
   // Opens an existing file for reading.
   static support::IoResult<File> open_read(const std::string& path);
+  // Opens an existing regular file for reading, never waiting: anything
+  // else (a FIFO, a device, a directory) is InvalidInput saying what it is.
+  static support::IoResult<File> open_regular(const std::string& path);
   // Opens `path` for writing output (mode 0666 less the umask when it is
   // created): creates it when missing and truncates
   // a regular file; a character device, or a FIFO that a process reads, is

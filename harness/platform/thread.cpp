@@ -60,6 +60,13 @@ void* thread_main(void* raw) {
   return nullptr;
 }
 
+// Tells the processor this is a spin, which frees its sibling thread.
+inline void cpu_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace
 
 void set_thread_start_hook(ThreadStartHook hook) {
@@ -94,9 +101,7 @@ std::unique_lock<std::mutex> lock_spinning(std::mutex& mutex) {
   constexpr int kTries = 64;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     if (mutex.try_lock()) return std::unique_lock(mutex, std::adopt_lock);
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+    cpu_pause();
   }
   return std::unique_lock(mutex);
 }
@@ -113,9 +118,7 @@ bool spin_until(bool (*ready)(const void* context), const void* context, std::ch
       if (std::chrono::steady_clock::now() >= deadline) return ready(context);
       continue;
     }
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+    cpu_pause();
     // The clock costs more than a check: read it now and then.
     if (round % 32 == 0 && std::chrono::steady_clock::now() >= deadline) return ready(context);
   }

@@ -3,6 +3,7 @@
 // tests run in batches or each alone, on one worker or reused ones, and
 // the harness's formats and selection over foreign tests.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <map>
@@ -203,9 +204,15 @@ TEST(ForeignRun, RefusesWhatIsNotATestExecutable) {
     std::vector<std::string> env;
     std::string message;
   };
+  const std::string fifo = testing::TempDir() + "harness_run_fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::vector<Case> cases{
       {{"/bin/true"}, {}, "error: `/bin/true` is not a GoogleTest, Catch2 or doctest test executable"},
       {{"/nonexistent/tests"}, {}, "error: cannot read `/nonexistent/tests`"},
+      // Neither may keep the run waiting or reading for ever.
+      {{fifo}, {}, "error: cannot read `" + fifo + "`: it is a FIFO, not a regular file"},
+      {{"/dev/zero"}, {}, "error: cannot read `/dev/zero`: it is a character device, not a regular file"},
       {{}, {}, "error: no test executable given"},
       {{"/bin/true"}, {"HARNESS_FRAMEWORK=junit"}, "HARNESS_FRAMEWORK is `junit`, should be gtest, catch2 or doctest."},
       {{"/bin/true"}, {"HARNESS_FRAMEWORK=gtest"}, "error: "},
@@ -217,6 +224,7 @@ TEST(ForeignRun, RefusesWhatIsNotATestExecutable) {
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "");
   }
+  std::remove(fifo.c_str());
 }
 
 }  // namespace

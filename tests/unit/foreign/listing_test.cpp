@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness/foreign/foreign.hpp"
+#include "harness/foreign/gtest.hpp"
 #include "tests/unit/foreign/suites.hpp"
 
 namespace {
@@ -113,6 +114,60 @@ TEST(Catch2Listing, SkipsTheProgramsOwnLines) {
   EXPECT_FALSE((*tests)[0].ignored);
   EXPECT_EQ((*tests)[1].name, "hidden");
   EXPECT_TRUE((*tests)[1].ignored);
+}
+
+// GoogleTest's printed listing is read only when every line is plainly a
+// suite or a test; anything else sends the run to the XML listing.
+TEST(GtestConsoleListing, ReadsPlainListingsAndRefusesTheRest) {
+  using harness::foreign::gtest::parse_console_listing;
+  const auto tests = parse_console_listing(
+      "Running main() from gtest_main.cc\nA.\n  b\n  DISABLED_c\nP/S/0.  # TypeParam = int\n  t\n"
+      "Q/R.\n  n/0  # GetParam() = (1, \"x  # y\")\n");
+  ASSERT_TRUE(tests.has_value());
+  std::vector<std::string> names;
+  for (const ForeignTest& t : *tests) names.push_back(t.suite + "|" + t.test + "|" + t.name + (t.ignored ? "|off" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"A|b|A::b", "A|DISABLED_c|A::DISABLED_c|off", "P/S/0|t|P/S/0::t",
+                                             "Q/R|n/0|Q/R::n/0"}));
+  const struct {
+    const char* what;
+    const char* out;
+  } refused[] = {
+      {"no test: maybe no GoogleTest executable", ""},
+      {"a suite without tests", "A.\n"},
+      {"a test before any suite", "  orphan\n"},
+      {"a space in a suite", "Odd names.\n  x\n"},
+      {"punctuation in a test", "A.\n  comma, x\n"},
+      {"a dot inside a suite", "A.B.\n  c\n"},
+      {"the program's own line", "hello\nA.\n  b\n"},
+      {"the banner after the listing began", "A.\n  b\nRunning main() from x\n"},
+      {"an empty test name", "A.\n  \n"},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(parse_console_listing(c.out).has_value()) << c.what;
+}
+
+// On a real executable: the same tests, in the same order, as the XML
+// listing, for every test the printed form can name.
+TEST(GtestConsoleListing, AgreesWithTheXmlListing) {
+  const auto step = harness::foreign::quick_listing_step(Framework::Gtest);
+  ASSERT_TRUE(step.has_value());
+  std::vector<std::string> args = step->args;
+  args.push_back("--gtest_filter=-Odd*");
+  const auto printed = harness::foreign::gtest::parse_console_listing(
+      foreign_test::run(FOREIGN_GTEST_SUITE, args, foreign_test::scratch_path("unused")).out);
+  ASSERT_TRUE(printed.has_value());
+  std::vector<ForeignTest> expected;
+  for (ForeignTest t : foreign_test::listing(Framework::Gtest)) {
+    if (t.suite.starts_with("Odd")) continue;
+    t.file.clear();
+    t.line = 0;
+    expected.push_back(std::move(t));
+  }
+  EXPECT_GT(expected.size(), 10u);
+  EXPECT_EQ(*printed, expected);
+  // The whole listing has names only the XML form can carry.
+  EXPECT_FALSE(harness::foreign::parse_quick_listing(
+                   Framework::Gtest, foreign_test::run(FOREIGN_GTEST_SUITE, step->args, foreign_test::scratch_path("unused")).out)
+                   .has_value());
 }
 
 class DamagedListing : public testing::TestWithParam<DamagedCase> {};
