@@ -18,6 +18,7 @@
 #include "harness/foreign_run/detect.hpp"
 #include "harness/foreign_run/suite.hpp"
 #include "harness/platform/panic.hpp"
+#include "harness/platform/signal_mask.hpp"
 #include "harness/platform/stdio.hpp"
 #include "harness/platform/env.hpp"
 #include "harness/platform/system.hpp"
@@ -114,6 +115,8 @@ void run(int argc, char** argv) {
   // The tests' bodies only wait for children: persistent workers serve
   // them best, unless asked otherwise.
   if (!platform::env_var("HARNESS_REUSE_THREADS")) ::setenv("HARNESS_REUSE_THREADS", "1", 1);
+  // Nor do they touch signals: a test's crash happens in its child.
+  platform::trust_test_signal_state();
   const auto framework = detect_framework(executable);
   if (!framework) stop(framework.error());
   auto reports = platform::TempDir::create("harness-run");

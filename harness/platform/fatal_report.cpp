@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/platform/fork_guard.hpp"
+#include "harness/platform/signal_mask.hpp"
 #include "harness/platform/stdio.hpp"
 
 namespace harness::platform {
@@ -221,7 +222,7 @@ void install_exit_reporting() {
 }
 
 void restore_fatal_handlers() {
-  if (!run_active.load(std::memory_order_relaxed)) return;
+  if (!run_active.load(std::memory_order_relaxed) || test_signal_state_trusted()) return;
   // The two that tests replace in practice (crash handlers, abort tests):
   // each query is a system call after every test.
   for (const int sig : {SIGSEGV, SIGABRT}) {

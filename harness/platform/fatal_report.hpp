@@ -62,7 +62,8 @@ void install_exit_reporting();
 
 // Puts back the handler of SIGSEGV or SIGABRT when a test replaced, reset
 // or ignored it, so that a later crash is still reported. Does nothing
-// while no run is active. One sigaction query per signal.
+// while no run is active, or when test bodies are trusted with signals
+// (trust_test_signal_state). One sigaction query per signal.
 void restore_fatal_handlers();
 
 // Called before the harness itself aborts after reporting why: the abort
