@@ -1,6 +1,7 @@
 // The six comparisons a check makes. Each is `a OP b` under C++'s own rules
-// (the usual arithmetic conversions), so a check passes exactly when its
-// expression would hold in the test's code: `npos != -1` is false. The
+// (the usual arithmetic conversions, and the operands' own constness), so a
+// check passes exactly when its expression would hold in the test's code:
+// `npos != -1` is false. The
 // sign-compare warning stays quiet here, since the test did not write the
 // comparison itself; a failure says when mixed signs changed a value.
 #pragma once
@@ -20,27 +21,27 @@ namespace harness::check::detail {
 #endif
 
 template <class A, class B>
-constexpr bool equal(const A& a, const B& b) {
+constexpr bool equal(A&& a, B&& b) {
   return static_cast<bool>(a == b);
 }
 template <class A, class B>
-constexpr bool not_equal(const A& a, const B& b) {
+constexpr bool not_equal(A&& a, B&& b) {
   return static_cast<bool>(a != b);
 }
 template <class A, class B>
-constexpr bool less(const A& a, const B& b) {
+constexpr bool less(A&& a, B&& b) {
   return static_cast<bool>(a < b);
 }
 template <class A, class B>
-constexpr bool less_equal(const A& a, const B& b) {
+constexpr bool less_equal(A&& a, B&& b) {
   return static_cast<bool>(a <= b);
 }
 template <class A, class B>
-constexpr bool greater(const A& a, const B& b) {
+constexpr bool greater(A&& a, B&& b) {
   return static_cast<bool>(a > b);
 }
 template <class A, class B>
-constexpr bool greater_equal(const A& a, const B& b) {
+constexpr bool greater_equal(A&& a, B&& b) {
   return static_cast<bool>(a >= b);
 }
 

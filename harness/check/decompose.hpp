@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "harness/check/compare.hpp"
 #include "harness/check/message.hpp"
@@ -19,52 +20,83 @@
 
 namespace harness::check::detail {
 
+// How a check keeps an operand. Scalars (numbers, enums, pointers, and so
+// bit-fields, to which no reference binds) as copies, which an operator
+// takes as it takes the test's own; anything else by reference, with its
+// constness, so that an operator or a conversion that is not const applies
+// as it does in the test's code.
+template <class T>
+inline constexpr bool kept_by_value = std::is_scalar_v<std::remove_cv_t<std::remove_reference_t<T>>>;
+template <class T>
+using Kept = std::conditional_t<kept_by_value<T>, std::remove_cv_t<T>, T&>;
+
+// Numbers and enums (bit-fields among them) are taken by value, the rest
+// by reference: an array or a function taken by value would decay, and two
+// ways in would then fit it equally well.
+template <class T>
+inline constexpr bool taken_by_value =
+    std::is_arithmetic_v<std::remove_cv_t<std::remove_reference_t<T>>> ||
+    std::is_enum_v<std::remove_cv_t<std::remove_reference_t<T>>>;
+
 // The outcome of `left OP right`, holding both operands until the check
-// has looked at it (within the same full expression).
+// has looked at it (within the same full expression). L and R are the
+// operands' types without references, const where they were.
 template <class L, class R>
 struct Binary {
-  const L& left;
+  Kept<L> left;
   const char* op;
-  const R& right;
+  Kept<R> right;
   bool value;
 };
 
 template <class L, class R>
-Binary<L, R> make_binary(const L& left, const char* op, const R& right, bool value) {
+Binary<const L, const R> make_binary(const L& left, const char* op, const R& right, bool value) {
   return {left, op, right, value};
 }
 
 template <class L, class R>
-Binary<L, R> compare_eq(const L& l, const R& r) { return make_binary(l, " == ", r, equal(l, r)); }
+Binary<const L, const R> compare_eq(const L& l, const R& r) { return make_binary(l, " == ", r, equal(l, r)); }
 template <class L, class R>
-Binary<L, R> compare_ne(const L& l, const R& r) { return make_binary(l, " != ", r, not_equal(l, r)); }
+Binary<const L, const R> compare_ne(const L& l, const R& r) { return make_binary(l, " != ", r, not_equal(l, r)); }
 template <class L, class R>
-Binary<L, R> compare_lt(const L& l, const R& r) { return make_binary(l, " < ", r, less(l, r)); }
+Binary<const L, const R> compare_lt(const L& l, const R& r) { return make_binary(l, " < ", r, less(l, r)); }
 template <class L, class R>
-Binary<L, R> compare_le(const L& l, const R& r) { return make_binary(l, " <= ", r, less_equal(l, r)); }
+Binary<const L, const R> compare_le(const L& l, const R& r) { return make_binary(l, " <= ", r, less_equal(l, r)); }
 template <class L, class R>
-Binary<L, R> compare_gt(const L& l, const R& r) { return make_binary(l, " > ", r, greater(l, r)); }
+Binary<const L, const R> compare_gt(const L& l, const R& r) { return make_binary(l, " > ", r, greater(l, r)); }
 template <class L, class R>
-Binary<L, R> compare_ge(const L& l, const R& r) { return make_binary(l, " >= ", r, greater_equal(l, r)); }
+Binary<const L, const R> compare_ge(const L& l, const R& r) { return make_binary(l, " >= ", r, greater_equal(l, r)); }
 
 template <class T>
 inline constexpr bool always_false = false;
 
-// Whether the harness itself can compare an L and an R so.
+// Whether the harness itself can compare an L and an R so, each as the
+// lvalue the check keeps.
 template <class L, class R>
-using eq_t = decltype(std::declval<const L&>() == std::declval<const R&>());
+using eq_t = decltype(std::declval<Kept<L>&>() == std::declval<Kept<R>&>());
 template <class L, class R>
-using ne_t = decltype(std::declval<const L&>() != std::declval<const R&>());
+using ne_t = decltype(std::declval<Kept<L>&>() != std::declval<Kept<R>&>());
 template <class L, class R>
-using lt_t = decltype(std::declval<const L&>() < std::declval<const R&>());
+using lt_t = decltype(std::declval<Kept<L>&>() < std::declval<Kept<R>&>());
 template <class L, class R>
-using le_t = decltype(std::declval<const L&>() <= std::declval<const R&>());
+using le_t = decltype(std::declval<Kept<L>&>() <= std::declval<Kept<R>&>());
 template <class L, class R>
-using gt_t = decltype(std::declval<const L&>() > std::declval<const R&>());
+using gt_t = decltype(std::declval<Kept<L>&>() > std::declval<Kept<R>&>());
 template <class L, class R>
-using ge_t = decltype(std::declval<const L&>() >= std::declval<const R&>());
+using ge_t = decltype(std::declval<Kept<L>&>() >= std::declval<Kept<R>&>());
 
-#define HARNESS_IF_SEEN_(OP, R) std::enable_if_t<is_detected<OP, L, R>, int> = 0
+// The right operand's two ways in: a copy of a number, or a reference to
+// anything else (R then deduced with its reference, which is dropped).
+#define HARNESS_OPERATOR_(OP, TEXT, TRAIT, HOW)                                                                \
+  template <class R, std::enable_if_t<!taken_by_value<R> && is_detected<TRAIT, L, std::remove_reference_t<R>>, \
+                                      int> = 0>                                                                 \
+  Binary<L, std::remove_reference_t<R>> operator OP(R&& r)&& {                                                 \
+    return {value, TEXT, r, HOW(value, r)};                                                                    \
+  }                                                                                                            \
+  template <class R, std::enable_if_t<taken_by_value<R> && is_detected<TRAIT, L, R>, int> = 0>                \
+  Binary<L, R> operator OP(R r)&& {                                                                            \
+    return {value, TEXT, r, HOW(value, r)};                                                                    \
+  }
 
 template <class L>
 struct Operand;
@@ -80,28 +112,23 @@ template <class L, bool = std::is_class_v<L> && !std::is_convertible_v<const L&,
 struct ActsAsOperand {};
 template <class L>
 struct ActsAsOperand<L, true> {
-  operator const L&() const { return static_cast<const Operand<L>&>(*this).value; }
+  operator const std::remove_cv_t<L>&() const { return static_cast<const Operand<L>&>(*this).value; }
 };
 
 // The left operand, waiting for an operator; alone, it is the condition.
+// L is its type without reference, const where it was.
 template <class L>
 struct Operand : ActsAsOperand<L> {
-  const L& value;
+  Kept<L> value;
 
-  explicit Operand(const L& left) : value(left) {}
+  explicit Operand(L& left) : value(left) {}
 
-  template <class R, HARNESS_IF_SEEN_(eq_t, R)>
-  Binary<L, R> operator==(const R& r) && { return compare_eq(value, r); }
-  template <class R, HARNESS_IF_SEEN_(ne_t, R)>
-  Binary<L, R> operator!=(const R& r) && { return compare_ne(value, r); }
-  template <class R, HARNESS_IF_SEEN_(lt_t, R)>
-  Binary<L, R> operator<(const R& r) && { return compare_lt(value, r); }
-  template <class R, HARNESS_IF_SEEN_(le_t, R)>
-  Binary<L, R> operator<=(const R& r) && { return compare_le(value, r); }
-  template <class R, HARNESS_IF_SEEN_(gt_t, R)>
-  Binary<L, R> operator>(const R& r) && { return compare_gt(value, r); }
-  template <class R, HARNESS_IF_SEEN_(ge_t, R)>
-  Binary<L, R> operator>=(const R& r) && { return compare_ge(value, r); }
+  HARNESS_OPERATOR_(==, " == ", eq_t, equal)
+  HARNESS_OPERATOR_(!=, " != ", ne_t, not_equal)
+  HARNESS_OPERATOR_(<, " < ", lt_t, less)
+  HARNESS_OPERATOR_(<=, " <= ", le_t, less_equal)
+  HARNESS_OPERATOR_(>, " > ", gt_t, greater)
+  HARNESS_OPERATOR_(>=, " >= ", ge_t, greater_equal)
 
   // `a && b` and `a || b` would lose short-circuiting: they need parentheses.
   template <class R>
@@ -115,13 +142,17 @@ struct Operand : ActsAsOperand<L> {
 };
 
 struct Decomposer {
-  template <class L>
-  Operand<L> operator<=(const L& left) const {
+  template <class L, std::enable_if_t<!taken_by_value<L>, int> = 0>
+  Operand<std::remove_reference_t<L>> operator<=(L&& left) const {
+    return Operand<std::remove_reference_t<L>>(left);
+  }
+  template <class L, std::enable_if_t<taken_by_value<L>, int> = 0>
+  Operand<L> operator<=(L left) const {
     return Operand<L>(left);
   }
 };
 
-#undef HARNESS_IF_SEEN_
+#undef HARNESS_OPERATOR_
 
 template <class L, class R>
 bool value_of(const Binary<L, R>& binary) {
@@ -160,7 +191,7 @@ std::string values_of(const T&) {
 template <class L>
 std::string values_of(const Operand<L>& operand) {
   // A bool shows nothing that the expression does not.
-  if constexpr (std::is_same_v<L, bool>) {
+  if constexpr (std::is_same_v<std::remove_cv_t<L>, bool>) {
     return {};
   } else {
     std::string out = "with: ";

@@ -144,5 +144,62 @@ TEST(Compare, AFailureSaysWhenMixedSignsChangedAValue) {
   for (const Note& n : notes) EXPECT_EQ(n.shown, n.expected) << n.text;
 }
 
+// Operands as the test's code has them: what is not const calls operators
+// and conversions that are not const, a right operand can be bound to a
+// non-const reference, a move-only temporary is a condition, and a
+// bit-field (to which no reference binds) is an operand on either side.
+struct Both {
+  bool operator==(int) { return true; }
+  bool operator==(int) const { return false; }
+};
+
+class MoveOnly {
+ public:
+  explicit MoveOnly(int value) : value_(value) {}
+  MoveOnly(MoveOnly&&) = default;
+  MoveOnly(const MoveOnly&) = delete;
+  explicit operator bool() { return value_ == 42; }  // not const
+
+ private:
+  int value_;
+};
+
+struct IntRef {
+  int* p;
+  IntRef(int& i) : p(&i) {}  // NOLINT: converts, but only from a non-const int
+};
+
+struct Holder {
+  int i;
+  bool operator==(IntRef r) const { return i == *r.p; }
+};
+
+struct Bits {
+  unsigned low : 3;
+  int high : 5;
+  Scoped which : 2;
+};
+
+TEST(Compare, OperandsKeepTheirConstnessAndBitFieldsAreValues) {
+  Both both;
+  const Both const_both{};
+  EXPECT_TRUE(detail::value_of(detail::Decomposer() <= both == 1));
+  EXPECT_FALSE(detail::value_of(detail::Decomposer() <= const_both == 1));
+  EXPECT_TRUE(detail::value_of(detail::Decomposer() <= MoveOnly(42)));
+  MoveOnly zero(0);
+  EXPECT_FALSE(detail::value_of(detail::Decomposer() <= zero));
+  int eight = 8;
+  EXPECT_TRUE(detail::value_of(detail::Decomposer() <= Holder{8} == eight));
+  EXPECT_FALSE(detail::value_of(detail::Decomposer() <= Holder{9} == eight));
+
+  Bits bits{5, -3, Scoped::b};
+  EXPECT_TRUE(detail::value_of(detail::Decomposer() <= bits.low == 5u));
+  EXPECT_TRUE(detail::value_of(detail::Decomposer() <= -3 == bits.high));
+  EXPECT_FALSE(detail::value_of(detail::Decomposer() <= bits.high > bits.high));
+  EXPECT_TRUE(detail::value_of(detail::Decomposer() <= bits.which == Scoped::b));
+  EXPECT_EQ(detail::values_of(detail::Decomposer() <= bits.low == 6u), "with: 5 == 6");
+  EXPECT_EQ(detail::values_of(detail::Decomposer() <= bits.high), "with: -3");
+}
+
 }  // namespace
 }  // namespace harness::check
