@@ -103,6 +103,18 @@ TEST(ForeignRun, ListsFiltersAndReportsInTheHarnessFormats) {
   EXPECT_NE(json.out.find(R"("name": "Basic::FailsWithMessage", "event": "failed", "stdout": ")"), std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("one is not two"), std::string::npos) << json.out;
+
+  // The JSON listing shows where each test is defined, also for a suite of
+  // plain names, which a run lists from GoogleTest's printed listing.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--list", "--format=terse"},
+                                               std::vector<std::string>{"-Zunstable-options", "--list", "--format=json"}}) {
+    const Outcome plain = e2e::run(harness_run("gtest", args, {}, "foreign_gtest_count"));
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("D::T9"), std::string::npos) << plain.out;
+    if (args.back() == "--format=json") {
+      EXPECT_NE(plain.out.find(R"(gtest_count.cpp", "start_line": )"), std::string::npos) << plain.out;
+    }
+  }
 }
 
 // A foreign test that hangs ends at the run's time limit, with what it
