@@ -6,6 +6,7 @@
 // comparison itself; a failure says when mixed signs changed a value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -20,13 +21,41 @@ namespace harness::check::detail {
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #endif
 
+// A pointer and an int or a wider integer: the test's `p == NULL` or
+// `p != 0` names the null pointer, but a check sees only a number, which it
+// compares as an address (0 as the null pointer).
+template <class T, class N = std::remove_cv_t<std::remove_reference_t<T>>>
+inline constexpr bool NullNumber = std::is_integral_v<N> && sizeof(N) >= sizeof(int) && !std::is_same_v<N, wchar_t> &&
+                                   !std::is_same_v<N, char32_t>;
+template <class T>
+inline constexpr bool IsPointer = std::is_pointer_v<std::remove_cv_t<std::remove_reference_t<T>>>;
+template <class A, class B>
+inline constexpr bool AddressAndNumber = (IsPointer<A> && NullNumber<B>) || (NullNumber<A> && IsPointer<B>);
+
+template <class P, class N>
+P as_address(const N& number) {
+  return reinterpret_cast<P>(static_cast<std::intptr_t>(number));
+}
+
 template <class A, class B>
 constexpr bool equal(A&& a, B&& b) {
-  return static_cast<bool>(a == b);
+  using PA = std::remove_cv_t<std::remove_reference_t<A>>;
+  using PB = std::remove_cv_t<std::remove_reference_t<B>>;
+  if constexpr (AddressAndNumber<A, B> && std::is_pointer_v<PA>) {
+    return a == as_address<PA>(b);
+  } else if constexpr (AddressAndNumber<A, B>) {
+    return as_address<PB>(a) == b;
+  } else {
+    return static_cast<bool>(a == b);
+  }
 }
 template <class A, class B>
 constexpr bool not_equal(A&& a, B&& b) {
-  return static_cast<bool>(a != b);
+  if constexpr (AddressAndNumber<A, B>) {
+    return !equal(a, b);
+  } else {
+    return static_cast<bool>(a != b);
+  }
 }
 template <class A, class B>
 constexpr bool less(A&& a, B&& b) {

@@ -85,17 +85,29 @@ using gt_t = decltype(std::declval<Kept<L>&>() > std::declval<Kept<R>&>());
 template <class L, class R>
 using ge_t = decltype(std::declval<Kept<L>&>() >= std::declval<Kept<R>&>());
 
+template <class L, class R>
+inline constexpr bool can_eq = is_detected<eq_t, L, R> || AddressAndNumber<L, R>;
+template <class L, class R>
+inline constexpr bool can_ne = is_detected<ne_t, L, R> || AddressAndNumber<L, R>;
+template <class L, class R>
+inline constexpr bool can_lt = is_detected<lt_t, L, R>;
+template <class L, class R>
+inline constexpr bool can_le = is_detected<le_t, L, R>;
+template <class L, class R>
+inline constexpr bool can_gt = is_detected<gt_t, L, R>;
+template <class L, class R>
+inline constexpr bool can_ge = is_detected<ge_t, L, R>;
+
 // The right operand's two ways in: a copy of a number, or a reference to
 // anything else (R then deduced with its reference, which is dropped).
-#define HARNESS_OPERATOR_(OP, TEXT, TRAIT, HOW)                                                                \
-  template <class R, std::enable_if_t<!taken_by_value<R> && is_detected<TRAIT, L, std::remove_reference_t<R>>, \
-                                      int> = 0>                                                                 \
-  Binary<L, std::remove_reference_t<R>> operator OP(R&& r)&& {                                                 \
-    return {value, TEXT, r, HOW(value, r)};                                                                    \
-  }                                                                                                            \
-  template <class R, std::enable_if_t<taken_by_value<R> && is_detected<TRAIT, L, R>, int> = 0>                \
-  Binary<L, R> operator OP(R r)&& {                                                                            \
-    return {value, TEXT, r, HOW(value, r)};                                                                    \
+#define HARNESS_OPERATOR_(OP, TEXT, CAN, HOW)                                                      \
+  template <class R, std::enable_if_t<!taken_by_value<R> && CAN<L, std::remove_reference_t<R>>, int> = 0> \
+  Binary<L, std::remove_reference_t<R>> operator OP(R&& r)&& {                                     \
+    return {value, TEXT, r, HOW(value, r)};                                                        \
+  }                                                                                                \
+  template <class R, std::enable_if_t<taken_by_value<R> && CAN<L, R>, int> = 0>                   \
+  Binary<L, R> operator OP(R r)&& {                                                                \
+    return {value, TEXT, r, HOW(value, r)};                                                        \
   }
 
 template <class L>
@@ -123,12 +135,12 @@ struct Operand : ActsAsOperand<L> {
 
   explicit Operand(L& left) : value(left) {}
 
-  HARNESS_OPERATOR_(==, " == ", eq_t, equal)
-  HARNESS_OPERATOR_(!=, " != ", ne_t, not_equal)
-  HARNESS_OPERATOR_(<, " < ", lt_t, less)
-  HARNESS_OPERATOR_(<=, " <= ", le_t, less_equal)
-  HARNESS_OPERATOR_(>, " > ", gt_t, greater)
-  HARNESS_OPERATOR_(>=, " >= ", ge_t, greater_equal)
+  HARNESS_OPERATOR_(==, " == ", can_eq, equal)
+  HARNESS_OPERATOR_(!=, " != ", can_ne, not_equal)
+  HARNESS_OPERATOR_(<, " < ", can_lt, less)
+  HARNESS_OPERATOR_(<=, " <= ", can_le, less_equal)
+  HARNESS_OPERATOR_(>, " > ", can_gt, greater)
+  HARNESS_OPERATOR_(>=, " >= ", can_ge, greater_equal)
 
   // `a && b` and `a || b` would lose short-circuiting: they need parentheses.
   template <class R>

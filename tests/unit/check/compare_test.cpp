@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -199,6 +200,21 @@ TEST(Compare, OperandsKeepTheirConstnessAndBitFieldsAreValues) {
   EXPECT_TRUE(detail::value_of(detail::Decomposer() <= bits.which == Scoped::b));
   EXPECT_EQ(detail::values_of(detail::Decomposer() <= bits.low == 6u), "with: 5 == 6");
   EXPECT_EQ(detail::values_of(detail::Decomposer() <= bits.high), "with: -3");
+}
+
+// `p == NULL` and `p != 0` are comparisons with the null pointer in C++; a
+// check sees the number and compares it as an address.
+TEST(Compare, APointerAgainstNullOrZeroIsANullPointerTest) {
+  int x = 1;
+  int* const p = &x;
+  const char* const none = nullptr;
+  EXPECT_TRUE(detail::value_of(detail::Decomposer() <= p != NULL));
+  EXPECT_FALSE(detail::value_of(detail::Decomposer() <= p == 0));
+  EXPECT_TRUE(detail::value_of(detail::Decomposer() <= 0 == none));
+  EXPECT_FALSE(detail::value_of(detail::Decomposer() <= 0L != none));
+  EXPECT_TRUE(detail::compare_eq(none, NULL).value);
+  EXPECT_TRUE(detail::compare_ne(p, 0).value);
+  EXPECT_EQ(detail::values_of(detail::Decomposer() <= none != 0), "with: nullptr != 0");
 }
 
 }  // namespace
