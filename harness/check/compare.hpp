@@ -74,6 +74,21 @@ constexpr bool greater_equal(A&& a, B&& b) {
   return static_cast<bool>(a >= b);
 }
 
+// `a & b`, `a | b`, `a ^ b` as a condition: true when the result is not
+// zero.
+template <class A, class B>
+constexpr bool bit_and(A&& a, B&& b) {
+  return static_cast<bool>(a & b);
+}
+template <class A, class B>
+constexpr bool bit_or(A&& a, B&& b) {
+  return static_cast<bool>(a | b);
+}
+template <class A, class B>
+constexpr bool bit_xor(A&& a, B&& b) {
+  return static_cast<bool>(a ^ b);
+}
+
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #elif defined(__GNUC__)

@@ -38,6 +38,9 @@ inline constexpr bool taken_by_value =
     std::is_arithmetic_v<std::remove_cv_t<std::remove_reference_t<T>>> ||
     std::is_enum_v<std::remove_cv_t<std::remove_reference_t<T>>>;
 
+template <class T>
+inline constexpr bool always_false = false;
+
 // The outcome of `left OP right`, holding both operands until the check
 // has looked at it (within the same full expression). L and R are the
 // operands' types without references, const where they were.
@@ -47,6 +50,21 @@ struct Binary {
   const char* op;
   Kept<R> right;
   bool value;
+
+  // `a < b < c` compares a bool with c, which is seldom what was meant.
+#define HARNESS_CHAINED_(OP)                                                                                 \
+  template <class T>                                                                                         \
+  void operator OP(const T&) const {                                                                         \
+    static_assert(always_false<T>,                                                                           \
+                  "a check takes one comparison apart; chain them inside parentheses: HARNESS_CHECK((a < b < c))"); \
+  }
+  HARNESS_CHAINED_(==)
+  HARNESS_CHAINED_(!=)
+  HARNESS_CHAINED_(<)
+  HARNESS_CHAINED_(<=)
+  HARNESS_CHAINED_(>)
+  HARNESS_CHAINED_(>=)
+#undef HARNESS_CHAINED_
 };
 
 template <class L, class R>
@@ -66,9 +84,6 @@ template <class L, class R>
 Binary<const L, const R> compare_gt(const L& l, const R& r) { return make_binary(l, " > ", r, greater(l, r)); }
 template <class L, class R>
 Binary<const L, const R> compare_ge(const L& l, const R& r) { return make_binary(l, " >= ", r, greater_equal(l, r)); }
-
-template <class T>
-inline constexpr bool always_false = false;
 
 // Whether the harness itself can compare an L and an R so, each as the
 // lvalue the check keeps.
@@ -97,6 +112,18 @@ template <class L, class R>
 inline constexpr bool can_gt = is_detected<gt_t, L, R>;
 template <class L, class R>
 inline constexpr bool can_ge = is_detected<ge_t, L, R>;
+template <class L, class R>
+using and_t = decltype(static_cast<bool>(std::declval<Kept<L>&>() & std::declval<Kept<R>&>()));
+template <class L, class R>
+using or_t = decltype(static_cast<bool>(std::declval<Kept<L>&>() | std::declval<Kept<R>&>()));
+template <class L, class R>
+using xor_t = decltype(static_cast<bool>(std::declval<Kept<L>&>() ^ std::declval<Kept<R>&>()));
+template <class L, class R>
+inline constexpr bool can_and = is_detected<and_t, L, R>;
+template <class L, class R>
+inline constexpr bool can_or = is_detected<or_t, L, R>;
+template <class L, class R>
+inline constexpr bool can_xor = is_detected<xor_t, L, R>;
 
 // The right operand's two ways in: a copy of a number, or a reference to
 // anything else (R then deduced with its reference, which is dropped).
@@ -141,6 +168,11 @@ struct Operand : ActsAsOperand<L> {
   HARNESS_OPERATOR_(<=, " <= ", can_le, less_equal)
   HARNESS_OPERATOR_(>, " > ", can_gt, greater)
   HARNESS_OPERATOR_(>=, " >= ", can_ge, greater_equal)
+  // Lower than `<=` in C++'s grammar, so `a & b == c` arrives as
+  // `a & (b == c)`, as C++ reads it.
+  HARNESS_OPERATOR_(&, " & ", can_and, bit_and)
+  HARNESS_OPERATOR_(|, " | ", can_or, bit_or)
+  HARNESS_OPERATOR_(^, " ^ ", can_xor, bit_xor)
 
   // `a && b` and `a || b` would lose short-circuiting: they need parentheses.
   template <class R>
@@ -193,7 +225,9 @@ std::string values_of(const Binary<L, R>& binary) {
   if constexpr (StringLike<L> && StringLike<R>) {
     append_string_hint(out, std::string_view(binary.left), std::string_view(binary.right));
   }
-  append_conversion_notes(out, binary.left, binary.right);
+  // Bitwise operators convert too, but compare nothing.
+  const std::string_view op = binary.op;
+  if (op != " & " && op != " | " && op != " ^ ") append_conversion_notes(out, binary.left, binary.right);
   return out;
 }
 template <class T>

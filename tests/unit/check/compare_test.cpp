@@ -217,5 +217,20 @@ TEST(Compare, APointerAgainstNullOrZeroIsANullPointerTest) {
   EXPECT_EQ(detail::values_of(detail::Decomposer() <= none != 0), "with: nullptr != 0");
 }
 
+// `a & b`, `a | b` and `a ^ b` are conditions as in C++, parsed as C++
+// parses them: `6 & 2 == 2` is `6 & (2 == 2)`, which is 0.
+TEST(Compare, BitwiseOperatorsAreConditionsAsInCpp) {
+  const int six = v(6);
+  const int two = v(2);
+  const unsigned one = v(1u);
+  EXPECT_FALSE(detail::value_of(detail::Decomposer() <= six & one));
+  EXPECT_TRUE(detail::value_of(detail::Decomposer() <= six & two));
+  EXPECT_TRUE(detail::value_of(detail::Decomposer() <= six | 0));
+  EXPECT_FALSE(detail::value_of(detail::Decomposer() <= six ^ six));
+  EXPECT_EQ(detail::value_of(detail::Decomposer() <= six & two == 2), static_cast<bool>(six & two == 2));
+  EXPECT_EQ(detail::values_of(detail::Decomposer() <= six & one), "with: 6 & 1");
+  EXPECT_EQ(detail::values_of(detail::Decomposer() <= v(-1) & 0u), "with: -1 & 0");
+}
+
 }  // namespace
 }  // namespace harness::check
