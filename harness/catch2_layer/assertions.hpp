@@ -70,6 +70,18 @@ struct ExprLhs {
     return {lhs, " >= ", rhs, check::detail::greater_equal(lhs, rhs)};
   }
   template <class R>
+  BinaryExpr<L, R> operator&(const R& rhs) && {
+    return {lhs, " & ", rhs, check::detail::bit_and(lhs, rhs)};
+  }
+  template <class R>
+  BinaryExpr<L, R> operator|(const R& rhs) && {
+    return {lhs, " | ", rhs, check::detail::bit_or(lhs, rhs)};
+  }
+  template <class R>
+  BinaryExpr<L, R> operator^(const R& rhs) && {
+    return {lhs, " ^ ", rhs, check::detail::bit_xor(lhs, rhs)};
+  }
+  template <class R>
   void operator&&(const R&) && {
     static_assert(always_false<R>, "operator&& is not supported inside assertions: wrap the expression in parentheses");
   }

@@ -55,8 +55,7 @@ struct Binary {
 #define HARNESS_CHAINED_(OP)                                                                                 \
   template <class T>                                                                                         \
   void operator OP(const T&) const {                                                                         \
-    static_assert(always_false<T>,                                                                           \
-                  "a check takes one comparison apart; chain them inside parentheses: HARNESS_CHECK((a < b < c))"); \
+    static_assert(always_false<T>, "put a chain of comparisons in parentheses: HARNESS_CHECK((a < b < c))"); \
   }
   HARNESS_CHAINED_(==)
   HARNESS_CHAINED_(!=)
@@ -127,14 +126,14 @@ inline constexpr bool can_xor = is_detected<xor_t, L, R>;
 
 // The right operand's two ways in: a copy of a number, or a reference to
 // anything else (R then deduced with its reference, which is dropped).
-#define HARNESS_OPERATOR_(OP, TEXT, CAN, HOW)                                                      \
+#define HARNESS_OPERATOR_(OP, TEXT, CAN, HOW)                                                             \
   template <class R, std::enable_if_t<!taken_by_value<R> && CAN<L, std::remove_reference_t<R>>, int> = 0> \
-  Binary<L, std::remove_reference_t<R>> operator OP(R&& r)&& {                                     \
-    return {value, TEXT, r, HOW(value, r)};                                                        \
-  }                                                                                                \
-  template <class R, std::enable_if_t<taken_by_value<R> && CAN<L, R>, int> = 0>                   \
-  Binary<L, R> operator OP(R r)&& {                                                                \
-    return {value, TEXT, r, HOW(value, r)};                                                        \
+  Binary<L, std::remove_reference_t<R>> operator OP(R&& r)&& {                                            \
+    return {value, TEXT, r, HOW(value, r)};                                                               \
+  }                                                                                                       \
+  template <class R, std::enable_if_t<taken_by_value<R> && CAN<L, R>, int> = 0>                           \
+  Binary<L, R> operator OP(R r)&& {                                                                       \
+    return {value, TEXT, r, HOW(value, r)};                                                               \
   }
 
 template <class L>
