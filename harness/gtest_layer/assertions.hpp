@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <string>
 #include <string_view>
 
@@ -131,6 +132,13 @@ namespace testing {
 // Predicate-formatters for EXPECT_PRED_FORMAT2: a <= b or almost equal.
 AssertionResult FloatLE(const char* a_text, const char* b_text, float a, float b);
 AssertionResult DoubleLE(const char* a_text, const char* b_text, double a, double b);
+
+// Compiles only when T1 and T2 are the same type.
+template <class T1, class T2>
+constexpr bool StaticAssertTypeEq() noexcept {
+  static_assert(std::is_same_v<T1, T2>, "StaticAssertTypeEq: the two types differ");
+  return true;
+}
 
 }  // namespace testing
 

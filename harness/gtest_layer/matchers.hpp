@@ -67,6 +67,44 @@ struct Anything {
   std::string describe() const { return "anything"; }
 };
 
+// Truly(predicate): the predicate holds for the value.
+template <class F>
+class PredicateMatcher {
+ public:
+  explicit PredicateMatcher(F predicate) : predicate_(std::move(predicate)) {}
+  template <class T, std::enable_if_t<std::is_invocable_v<const F&, const T&>, int> = 0>
+  bool match(const T& value) const {
+    return static_cast<bool>(predicate_(value));
+  }
+  std::string describe() const { return "satisfies the given predicate"; }
+
+ private:
+  F predicate_;
+};
+
+template <class T>
+using first_t = check::detail::remove_cvref_t<decltype(std::declval<const T&>().first)>;
+template <class T>
+using second_t = check::detail::remove_cvref_t<decltype(std::declval<const T&>().second)>;
+
+// Pair(first, second): a pair, or a map's entry, whose members match.
+template <class A, class B>
+class PairMatcher {
+ public:
+  PairMatcher(A first, B second) : first_(std::move(first)), second_(std::move(second)) {}
+  template <class T, std::enable_if_t<matchers::MatcherFor<A, first_t<T>> && matchers::MatcherFor<B, second_t<T>>, int> = 0>
+  bool match(const T& value) const {
+    return first_.match(value.first) && second_.match(value.second);
+  }
+  std::string describe() const {
+    return "has first " + matchers::detail::item_text(first_) + " and second " + matchers::detail::item_text(second_);
+  }
+
+ private:
+  A first_;
+  B second_;
+};
+
 struct IsNullMatcher {
   template <class T>
   bool match(const T& value) const {
@@ -165,6 +203,17 @@ inline harness::gtest_layer::UlpsMatcher<float> FloatEq(float expected) {
 }
 inline harness::gtest_layer::UlpsMatcher<double> DoubleEq(double expected) {
   return harness::gtest_layer::UlpsMatcher<double>(expected);
+}
+template <class F>
+harness::gtest_layer::PredicateMatcher<std::decay_t<F>> Truly(F&& predicate) {
+  return harness::gtest_layer::PredicateMatcher<std::decay_t<F>>(std::forward<F>(predicate));
+}
+template <class A, class B>
+auto Pair(A&& first, B&& second) {
+  using harness::matchers::detail::as_matcher;
+  using harness::matchers::detail::matcher_t;
+  return harness::gtest_layer::PairMatcher<matcher_t<A>, matcher_t<B>>(as_matcher(std::forward<A>(first)),
+                                                                         as_matcher(std::forward<B>(second)));
 }
 inline harness::gtest_layer::IsNullMatcher IsNull() { return {}; }
 inline auto NotNull() { return harness::matchers::not_(harness::gtest_layer::IsNullMatcher{}); }
