@@ -17,6 +17,8 @@ inline constexpr bool left_out = false;
 
 namespace testing {
 
+class TestInfo;
+
 // Deriving from a listener or reaching the listeners stops here.
 template <class T = void>
 struct LeftOutListener {
@@ -37,11 +39,8 @@ class UnitTest {
     GTEST_LAYER_LEFT_OUT_("UnitTest::listeners() (GoogleTest's event listeners)");
     return *static_cast<LeftOutListener<T>*>(nullptr);
   }
-  template <class T = void>
-  const void* current_test_info() const {
-    GTEST_LAYER_LEFT_OUT_("UnitTest::current_test_info() (GoogleTest's test records)");
-    return nullptr;
-  }
+  // The running test of this thread; null outside a test.
+  const TestInfo* current_test_info() const;
 };
 
 namespace internal {

@@ -3,10 +3,14 @@
 // The regular expressions are POSIX extended ones, as GoogleTest's on Linux.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "harness/check/matchers.hpp"
 #include "harness/gtest_layer/regex.hpp"
@@ -103,6 +107,85 @@ class PairMatcher {
  private:
   A first_;
   B second_;
+};
+
+// Field(&S::x, m), Property(&S::get, m), Key(m): the member, what the
+// getter returns, or a pair's first member, matches.
+template <class Get, class M>
+class MemberMatcher {
+ public:
+  MemberMatcher(Get get, M inner, const char* what) : get_(get), inner_(std::move(inner)), what_(what) {}
+  template <class T, std::enable_if_t<std::is_invocable_v<const Get&, const T&>, int> = 0>
+  bool match(const T& value) const {
+    return inner_.match(std::invoke(get_, value));
+  }
+  std::string describe() const { return std::string(what_) + " " + matchers::detail::item_text(inner_); }
+
+ private:
+  Get get_;
+  M inner_;
+  const char* what_;
+};
+
+struct FirstOf {
+  template <class T>
+  auto operator()(const T& pair) const -> decltype((pair.first)) {
+    return pair.first;
+  }
+};
+
+// IsTrue(), IsFalse(): the value as a condition.
+struct TruthMatcher {
+  bool expected;
+  template <class T>
+  bool match(const T& value) const {
+    return static_cast<bool>(value) == expected;
+  }
+  std::string describe() const { return expected ? "is true" : "is false"; }
+};
+
+// StrCaseEq, StrCaseNe: equal text, ignoring the case of ASCII letters.
+class CaseInsensitiveMatcher {
+ public:
+  CaseInsensitiveMatcher(std::string expected, bool equal) : expected_(std::move(expected)), equal_(equal) {}
+  template <class T, std::enable_if_t<check::detail::StringLike<T>, int> = 0>
+  bool match(const T& value) const {
+    return !matchers::detail::is_null_text(value) && same_ignoring_case(matchers::detail::text_of(value)) == equal_;
+  }
+  std::string describe() const {
+    return (equal_ ? "equals, ignoring case, " : "differs, ignoring case, from ") + check::to_text(expected_);
+  }
+
+ private:
+  bool same_ignoring_case(std::string_view text) const {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (text.size() != expected_.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (lower(text[i]) != lower(expected_[i])) return false;
+    return true;
+  }
+  std::string expected_;
+  bool equal_;
+};
+
+// ElementsAreArray: exactly these elements, in this order.
+template <class V>
+class ElementsArrayMatcher {
+ public:
+  explicit ElementsArrayMatcher(std::vector<V> expected) : expected_(std::move(expected)) {}
+  template <class R, std::enable_if_t<check::detail::Range<R>, int> = 0>
+  bool match(const R& range) const {
+    auto at = expected_.begin();
+    for (const auto& element : range) {
+      if (at == expected_.end() || !check::detail::equal(element, *at)) return false;
+      ++at;
+    }
+    return at == expected_.end();
+  }
+  std::string describe() const { return "has elements " + check::to_text(expected_); }
+
+ private:
+  std::vector<V> expected_;
 };
 
 struct IsNullMatcher {
@@ -214,6 +297,46 @@ auto Pair(A&& first, B&& second) {
   using harness::matchers::detail::matcher_t;
   return harness::gtest_layer::PairMatcher<matcher_t<A>, matcher_t<B>>(as_matcher(std::forward<A>(first)),
                                                                          as_matcher(std::forward<B>(second)));
+}
+template <class Class, class Member, class X>
+auto Field(Member Class::*field, X&& x) {
+  using M = harness::matchers::detail::matcher_t<X>;
+  return harness::gtest_layer::MemberMatcher<Member Class::*, M>(
+      field, harness::matchers::detail::as_matcher(std::forward<X>(x)), "has a field that");
+}
+template <class Getter, class X, std::enable_if_t<std::is_member_function_pointer_v<Getter>, int> = 0>
+auto Property(Getter getter, X&& x) {
+  using M = harness::matchers::detail::matcher_t<X>;
+  return harness::gtest_layer::MemberMatcher<Getter, M>(getter, harness::matchers::detail::as_matcher(std::forward<X>(x)),
+                                                        "has a property that");
+}
+template <class X>
+auto Key(X&& x) {
+  using M = harness::matchers::detail::matcher_t<X>;
+  return harness::gtest_layer::MemberMatcher<harness::gtest_layer::FirstOf, M>(
+      {}, harness::matchers::detail::as_matcher(std::forward<X>(x)), "has a key that is");
+}
+inline harness::gtest_layer::TruthMatcher IsTrue() { return {true}; }
+inline harness::gtest_layer::TruthMatcher IsFalse() { return {false}; }
+inline harness::gtest_layer::CaseInsensitiveMatcher StrCaseEq(std::string text) { return {std::move(text), true}; }
+inline harness::gtest_layer::CaseInsensitiveMatcher StrCaseNe(std::string text) { return {std::move(text), false}; }
+// A<T>(), An<T>(): any value.
+template <class T>
+harness::gtest_layer::Anything A() {
+  return {};
+}
+template <class T>
+harness::gtest_layer::Anything An() {
+  return {};
+}
+template <class C>
+auto ElementsAreArray(const C& container) {
+  using V = std::decay_t<decltype(*std::begin(container))>;
+  return harness::gtest_layer::ElementsArrayMatcher<V>(std::vector<V>(std::begin(container), std::end(container)));
+}
+template <class T>
+auto ElementsAreArray(std::initializer_list<T> list) {
+  return harness::gtest_layer::ElementsArrayMatcher<T>(std::vector<T>(list));
 }
 inline harness::gtest_layer::IsNullMatcher IsNull() { return {}; }
 inline auto NotNull() { return harness::matchers::not_(harness::gtest_layer::IsNullMatcher{}); }

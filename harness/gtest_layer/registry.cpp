@@ -200,7 +200,7 @@ void run_fixture(const Registered& test) {
 
 void run_registered(const void* context) {
   auto& test = *static_cast<Registered*>(const_cast<void*>(context));
-  const CurrentTest current(test.recipe.param);
+  const CurrentTest current(test.recipe);
   const support::SourcePlace& where = test.recipe.where;
   bool suite_entered = false;
   try {

@@ -26,6 +26,10 @@ TestState& current_state() {
 
 const void* current_param() { return current_state().param; }
 
+CurrentTest::CurrentTest(const TestRecipe& recipe) : saved_(current_state()) {
+  current_state() = TestState{false, false, false, recipe.param, &recipe};
+}
+
 void report(bool fatal, support::SourcePlace where, std::string_view text) {
   if (Capture* capture = current_capture()) {
     capture->failures.push_back(std::string(where.file_name()) + ":" + std::to_string(where.line()) + ": " +

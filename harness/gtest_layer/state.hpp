@@ -7,6 +7,8 @@
 
 namespace harness::gtest_layer {
 
+struct TestRecipe;
+
 // Failures of set-up or tear-down code that runs for a whole suite.
 struct Capture {
   std::vector<std::string> failures;
@@ -27,12 +29,13 @@ struct TestState {
   bool fatal = false;
   bool skipped = false;
   const void* param = nullptr;
+  const TestRecipe* recipe = nullptr;  // for UnitTest::current_test_info()
 };
 TestState& current_state();
 
 class CurrentTest {
  public:
-  explicit CurrentTest(const void* param) : saved_(current_state()) { current_state() = TestState{false, false, false, param}; }
+  explicit CurrentTest(const TestRecipe& recipe);
   ~CurrentTest() { current_state() = saved_; }
   CurrentTest(const CurrentTest&) = delete;
   CurrentTest& operator=(const CurrentTest&) = delete;

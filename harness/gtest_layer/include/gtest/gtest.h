@@ -8,4 +8,5 @@
 #include "harness/gtest_layer/left_out.hpp"
 #include "harness/gtest_layer/param.hpp"
 #include "harness/gtest_layer/test.hpp"
+#include "harness/gtest_layer/test_info.hpp"
 #include "harness/gtest_layer/typed.hpp"
