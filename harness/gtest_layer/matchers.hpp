@@ -21,6 +21,8 @@ namespace harness::gtest_layer {
 // Within 4 units in the last place (the same rule as FLOAT_EQ), NaN never.
 bool almost_equal(float a, float b);
 bool almost_equal(double a, double b);
+// The same text but for the case of ASCII letters (as EXPECT_STRCASEEQ).
+bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 template <class T, class X>
 testing::AssertionResult that(const char* macro, const char* value_text, const char* matcher_text, const T& value,
@@ -150,20 +152,14 @@ class CaseInsensitiveMatcher {
   CaseInsensitiveMatcher(std::string expected, bool equal) : expected_(std::move(expected)), equal_(equal) {}
   template <class T, std::enable_if_t<check::detail::StringLike<T>, int> = 0>
   bool match(const T& value) const {
-    return !matchers::detail::is_null_text(value) && same_ignoring_case(matchers::detail::text_of(value)) == equal_;
+    return !matchers::detail::is_null_text(value) &&
+           equal_ignoring_case(matchers::detail::text_of(value), expected_) == equal_;
   }
   std::string describe() const {
     return (equal_ ? "equals, ignoring case, " : "differs, ignoring case, from ") + check::to_text(expected_);
   }
 
  private:
-  bool same_ignoring_case(std::string_view text) const {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (text.size() != expected_.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (lower(text[i]) != lower(expected_[i])) return false;
-    return true;
-  }
   std::string expected_;
   bool equal_;
 };

@@ -65,6 +65,11 @@ testing::AssertionResult truth_of(bool expected, const char* macro, const char* 
 
 namespace {
 
+// A character's code with an ASCII letter made lower case.
+unsigned long folded(unsigned long c) {
+  return c < 128 ? static_cast<unsigned long>(std::tolower(static_cast<int>(c))) : c;
+}
+
 template <class Char>
 bool same_text(const Char* a, const Char* b, bool ignore_case) {
   if (a == nullptr || b == nullptr) return a == b;
@@ -72,8 +77,8 @@ bool same_text(const Char* a, const Char* b, bool ignore_case) {
     auto x = static_cast<unsigned long>(*a);
     auto y = static_cast<unsigned long>(*b);
     if (ignore_case) {
-      if (x < 128) x = static_cast<unsigned long>(std::tolower(static_cast<int>(x)));
-      if (y < 128) y = static_cast<unsigned long>(std::tolower(static_cast<int>(y)));
+      x = folded(x);
+      y = folded(y);
     }
     if (x != y) return false;
     if (x == 0) return true;
@@ -122,6 +127,13 @@ testing::AssertionResult float_result(const char* macro, const char* a_text, con
 }
 
 }  // namespace
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (folded(static_cast<unsigned char>(a[i])) != folded(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
 
 testing::AssertionResult cmp_str(bool equal, bool ignore_case, const char* macro, const char* a_text,
                                  const char* b_text, const char* a, const char* b) {
